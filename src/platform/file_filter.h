@@ -1,0 +1,15 @@
+#pragma once
+// Conversion of "Desc|*.A;*.B|Desc2|*.C" filters to Qt's name filter list.
+
+#include <QStringList>
+
+namespace vorbelle {
+
+// One Qt name filter per description/pattern pair: "Desc (*.A *.B)". A
+// description that already ends in exactly its patterns is not repeated.
+QStringList QtNameFilters(const QString& vclFilter);
+
+// The default suffix a save dialog would append: DefaultExt, or "".
+QString WithDefaultExtension(const QString& fileName, const QString& defaultExt);
+
+}  // namespace vorbelle

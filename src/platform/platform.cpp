@@ -1,0 +1,45 @@
+#include "platform/platform.h"
+
+#include "platform/qt_platform.h"
+
+namespace vorbelle {
+
+namespace {
+Platform* installed = nullptr;
+}
+
+int EscapeAnswer(unsigned flags) {
+  switch (flags & MB_TYPEMASK) {
+    case MB_YESNO: return IDNO;
+    case MB_YESNOCANCEL:
+    case MB_OKCANCEL: return IDCANCEL;
+    default: return IDOK;
+  }
+}
+
+Platform& CurrentPlatform() {
+  if (installed) return *installed;
+  static QtPlatform qt;
+  return qt;
+}
+
+Platform* InstallPlatform(Platform* p) {
+  Platform* previous = installed;
+  installed = p;
+  return previous;
+}
+
+bool FileDialog::Execute() { return CurrentPlatform().RunFileDialog(*this); }
+bool ColorDialog::Execute() { return CurrentPlatform().RunColorDialog(*this); }
+
+int MessageBox(const QString& text, const QString& caption, unsigned flags) {
+  return CurrentPlatform().MessageBox(text, caption, flags);
+}
+uint32_t GetTickCount() { return CurrentPlatform().GetTickCount(); }
+uint32_t GetDoubleClickTime() { return CurrentPlatform().GetDoubleClickTime(); }
+
+void ShowException(const QString& message) {
+  MessageBox(message, QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace vorbelle

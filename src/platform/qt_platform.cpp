@@ -1,0 +1,133 @@
+#include "platform/qt_platform.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyleHints>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "platform/file_filter.h"
+
+namespace vorbelle {
+
+QMessageBox* BuildMessageBox(const QString& text, const QString& caption, unsigned flags) {
+  auto* box = new QMessageBox(QApplication::activeWindow());
+  box->setWindowTitle(caption);
+  box->setText(text);
+  switch (flags & MB_ICONMASK) {
+    case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
+  }
+  switch (flags & MB_TYPEMASK) {
+    case MB_YESNO:
+      box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box->setEscapeButton(QMessageBox::No);
+      break;
+    case MB_YESNOCANCEL:
+      box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box->setEscapeButton(QMessageBox::Cancel);
+      break;
+    case MB_OKCANCEL:
+      box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box->setEscapeButton(QMessageBox::Cancel);
+      break;
+    default:
+      box->setStandardButtons(QMessageBox::Ok);
+      box->setEscapeButton(QMessageBox::Ok);
+      break;
+  }
+  const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+      {QMessageBox::Yes, "&Ναι"}, {QMessageBox::No, "Ό&χι"}, {QMessageBox::Cancel, "Άκυρο"}};
+  for (const auto& [button, caption] : captions)
+    if (QAbstractButton* b = box->button(button)) b->setText(QString::fromUtf8(caption));
+  return box;
+}
+
+int MessageBoxAnswer(const QMessageBox& box, unsigned flags) {
+  const QAbstractButton* clicked = box.clickedButton();
+  if (!clicked) return EscapeAnswer(flags);
+  switch (box.standardButton(const_cast<QAbstractButton*>(clicked))) {
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Ok: return IDOK;
+    default: return EscapeAnswer(flags);
+  }
+}
+
+int QtPlatform::MessageBox(const QString& text, const QString& caption, unsigned flags) {
+  QMessageBox* box = BuildMessageBox(text, caption, flags);
+  box->exec();
+  const int answer = MessageBoxAnswer(*box, flags);
+  delete box;
+  return answer;
+}
+
+bool QtPlatform::RunFileDialog(FileDialog& d) {
+  QFileDialog dialog(QApplication::activeWindow(), d.Title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  const QStringList filters = QtNameFilters(d.Filter);
+  dialog.setNameFilters(filters);
+  if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[d.FilterIndex - 1]);
+  if (d.Kind == FileDialogKind::Save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(d.Options & ofOverwritePrompt));
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode((d.Options & ofFileMustExist) ? QFileDialog::ExistingFile
+                                                      : QFileDialog::AnyFile);
+  }
+  dialog.setDefaultSuffix(d.DefaultExt);
+  if (!d.FileName.isEmpty()) dialog.selectFile(d.FileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  d.FileName = dialog.selectedFiles().first();
+  d.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return true;
+}
+
+bool QtPlatform::RunColorDialog(ColorDialog& d) {
+  const QColor initial(int(d.Color & 0xFF), int((d.Color >> 8) & 0xFF),
+                       int((d.Color >> 16) & 0xFF));
+  const QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow());
+  if (!chosen.isValid()) return false;
+  d.Color = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 |
+            uint32_t(chosen.blue()) << 16;
+  return true;
+}
+
+uint32_t QtPlatform::GetTickCount() {
+  static QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
+  return uint32_t(clock.elapsed());
+}
+
+uint32_t QtPlatform::GetDoubleClickTime() {
+  return uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}
+
+bool QtPlatform::HelpContext(const QString& helpFile, int context) {
+  QFile file(helpFile);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QString html = QString::fromUtf8(file.readAll());
+  auto* window = new QDialog(QApplication::activeWindow());
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(QStringLiteral("Βοήθεια"));
+  window->resize(560, 480);
+  auto* browser = new QTextBrowser(window);
+  browser->setHtml(html);
+  browser->scrollToAnchor(QStringLiteral("context-%1").arg(context));
+  auto* layout = new QVBoxLayout(window);
+  layout->addWidget(browser);
+  window->show();
+  return true;
+}
+
+}  // namespace vorbelle

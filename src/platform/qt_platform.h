@@ -1,0 +1,26 @@
+#pragma once
+// The platform of the real program, on Qt's dialogs.
+
+#include "platform/platform.h"
+
+class QMessageBox;
+
+namespace vorbelle {
+
+class QtPlatform : public Platform {
+ public:
+  int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
+  bool RunFileDialog(FileDialog& dialog) override;
+  bool RunColorDialog(ColorDialog& dialog) override;
+  uint32_t GetTickCount() override;
+  uint32_t GetDoubleClickTime() override;
+  bool HelpContext(const QString& helpFile, int context) override;
+};
+
+// Builds (does not show) the message box MessageBox would show, so its icon,
+// buttons and Esc answer can be looked at.
+QMessageBox* BuildMessageBox(const QString& text, const QString& caption, unsigned flags);
+// The answer a finished box gives, Esc and the close box included.
+int MessageBoxAnswer(const QMessageBox& box, unsigned flags);
+
+}  // namespace vorbelle

@@ -1,0 +1,21 @@
+// Test main for window tests: an offscreen QApplication and the scripted platform.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "platform/scripted_platform.h"
+#include "support/ui_fixture.h"
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  vorbelle::ScriptedPlatform platform;
+  vorbelle::InstallPlatform(&platform);
+  vorbelle::test::SetScriptedPlatform(&platform);
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  vorbelle::InstallPlatform(nullptr);
+  return result;
+}
