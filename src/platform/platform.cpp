@@ -30,7 +30,7 @@ Platform* InstallPlatform(Platform* p) {
 }
 
 bool FileDialog::Execute() { return CurrentPlatform().RunFileDialog(*this); }
-bool ColorDialog::Execute() { return CurrentPlatform().RunColorDialog(*this); }
+bool TColorDialog::Execute() { return CurrentPlatform().RunColorDialog(*this); }
 
 int MessageBox(const QString& text, const QString& caption, unsigned flags) {
   return CurrentPlatform().MessageBox(text, caption, flags);

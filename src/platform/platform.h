@@ -51,7 +51,7 @@ struct FileDialog {
 };
 
 // The colour dialog; Color is red + 256 * green + 65536 * blue.
-struct ColorDialog {
+struct TColorDialog {
   uint32_t Color = 0;
   bool FullOpen = true;
 
@@ -63,7 +63,7 @@ class Platform {
   virtual ~Platform() = default;
   virtual int MessageBox(const QString& text, const QString& caption, unsigned flags) = 0;
   virtual bool RunFileDialog(FileDialog& dialog) = 0;
-  virtual bool RunColorDialog(ColorDialog& dialog) = 0;
+  virtual bool RunColorDialog(TColorDialog& dialog) = 0;
   virtual uint32_t GetTickCount() = 0;
   virtual uint32_t GetDoubleClickTime() = 0;
   // Shows the help file at a context number; false when it cannot be shown.

@@ -94,7 +94,7 @@ bool QtPlatform::RunFileDialog(FileDialog& d) {
   return true;
 }
 
-bool QtPlatform::RunColorDialog(ColorDialog& d) {
+bool QtPlatform::RunColorDialog(TColorDialog& d) {
   const QColor initial(int(d.Color & 0xFF), int((d.Color >> 8) & 0xFF),
                        int((d.Color >> 16) & 0xFF));
   const QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow());

@@ -11,7 +11,7 @@ class QtPlatform : public Platform {
  public:
   int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
   bool RunFileDialog(FileDialog& dialog) override;
-  bool RunColorDialog(ColorDialog& dialog) override;
+  bool RunColorDialog(TColorDialog& dialog) override;
   uint32_t GetTickCount() override;
   uint32_t GetDoubleClickTime() override;
   bool HelpContext(const QString& helpFile, int context) override;

@@ -30,7 +30,7 @@ bool ScriptedPlatform::RunFileDialog(FileDialog& d) {
   return true;
 }
 
-bool ScriptedPlatform::RunColorDialog(ColorDialog& d) {
+bool ScriptedPlatform::RunColorDialog(TColorDialog& d) {
   ColorDialogColors.push_back(d.Color);
   if (ColorAnswers.empty()) {
     ++Unanswered;

@@ -49,7 +49,7 @@ class ScriptedPlatform : public Platform {
 
   int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
   bool RunFileDialog(FileDialog& dialog) override;
-  bool RunColorDialog(ColorDialog& dialog) override;
+  bool RunColorDialog(TColorDialog& dialog) override;
   uint32_t GetTickCount() override { return Tick; }
   uint32_t GetDoubleClickTime() override { return DoubleClickTime; }
   bool HelpContext(const QString& helpFile, int context) override;

@@ -1,22 +1,441 @@
 #include "shell/main_form.h"
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "arranger/clip_form.h"
+#include "editor/edit_form.h"
+#include "palette/pal_form.h"
+#include "shell/about_form.h"
+#include "shell/tool_glyphs_ui.h"
+#include "view/child_form.h"
 
 namespace vorbelle {
 
 TMainForm* MainForm = nullptr;
 
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* caption, const QKeySequence& shortcut = {}) {
+  QAction* action = menu->addAction(QString::fromUtf8(caption));
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  return action;
+}
+
+QString NamePart(const QString& path) { return QFileInfo(path).fileName(); }
+
+}  // namespace
+
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+  MainForm = this;  // views created from here on find their frame
   setWindowTitle(QStringLiteral("Vorbelle"));
-  auto* area = new QMdiArea(this);
-  area->setBackground(palette().brush(QPalette::Dark));
-  setCentralWidget(area);
+  QFont f = font();
+  f.setPixelSize(13);
+  setFont(f);
   resize(1024, 768);
+
+  MdiArea = new QMdiArea(this);
+  MdiArea->setBackground(QColor(128, 128, 128));  // application workspace
+  setCentralWidget(MdiArea);
+  connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
+
+  BuildMenus();
+  BuildToolBar();
+  BuildStatusBar();
+  BuildDialogs();
   FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  DestroyAllViews();
+  if (MainForm == this) MainForm = nullptr;
+}
 
-void TMainForm::FormCreate() {}
+void TMainForm::FormCreate() {
+  // The plane table is a compile-time constant; nothing to build here.
+  DragTile.TileWidth = DragTile.TileHeight = 8;
+  DragTile.ColCount = DragTile.RowCount = 1;
+  CreateTileDib(DragTile);
+  DragTile.SrcRow = DragTile.SrcCol = 0;
+  DragTile.EncodeSkipTiles = 0;
+  DragTile.EncodeCols = DragTile.EncodeRows = 1;
+  DragTile.DestRow = DragTile.DestCol = 0;
+  DragTile.SkipTiles = 0;
+  DragTile.DecodeCols = DragTile.DecodeRows = 1;
+  HelpFile = QDir::currentPath() + QStringLiteral("/vrb.hlp");
+}
+
+void TMainForm::BuildMenus() {
+  FileMenu = new QMenu(QStringLiteral("&Αρχείο"), this);
+  connect(FileMenu, &QMenu::aboutToShow, this, &TMainForm::FileMenuClick);
+  Open1 = AddItem(FileMenu, "Άνοι&γμα...", QKeySequence(Qt::CTRL | Qt::Key_O));
+  New1 = AddItem(FileMenu, "&Νέο...", QKeySequence(Qt::CTRL | Qt::Key_N));
+  Close1 = AddItem(FileMenu, "&Κλείσιμο");
+  Save1 = AddItem(FileMenu, "&Αποθήκευση", QKeySequence(Qt::CTRL | Qt::Key_S));
+  SaveAs1 = AddItem(FileMenu, "Αποθήκευση &ως...");
+  FileMenu->addSeparator();
+  Exit1 = AddItem(FileMenu, "Έ&ξοδος");
+  connect(Open1, &QAction::triggered, this, &TMainForm::Open1Click);
+  connect(Close1, &QAction::triggered, this, &TMainForm::Close1Click);
+  connect(Save1, &QAction::triggered, this, &TMainForm::Save1Click);
+  connect(SaveAs1, &QAction::triggered, this, &TMainForm::SaveAs1Click);
+  connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
+
+  WindowMenu = new QMenu(QStringLiteral("&Παράθυρο"), this);
+  Tile1 = AddItem(WindowMenu, "&Παράθεση");
+  Cascade1 = AddItem(WindowMenu, "&Επικάλυψη");
+  ArrangeIcons1 = AddItem(WindowMenu, "&Τακτοποίηση");
+  MinimizeAll1 = AddItem(WindowMenu, "Ε&λαχιστοποίηση");
+  CloseAll1 = AddItem(WindowMenu, "&Κλείσιμο");
+  connect(Tile1, &QAction::triggered, this, &TMainForm::Tile1Click);
+  connect(Cascade1, &QAction::triggered, this, &TMainForm::Cascade1Click);
+  connect(ArrangeIcons1, &QAction::triggered, this, &TMainForm::ArrangeIcons1Click);
+  connect(MinimizeAll1, &QAction::triggered, this, &TMainForm::MinimizeAll1Click);
+  connect(CloseAll1, &QAction::triggered, this, &TMainForm::CloseAll1Click);
+  // The frame lists the open views at the end of the Window menu.
+  connect(WindowMenu, &QMenu::aboutToShow, this, [this] {
+    for (QAction* a : WindowMenu->actions())
+      if (a->property("viewList").toBool()) delete a;
+    TChildForm* active = ActiveMDIChild();
+    for (int i = 0; i < MDIChildCount(); ++i) {
+      TChildForm* view = Views[size_t(i)];
+      if (view->Released()) continue;
+      QAction* item = WindowMenu->addAction(
+          QStringLiteral("&%1 %2").arg(i + 1).arg(view->windowTitle()));
+      item->setProperty("viewList", true);
+      item->setCheckable(true);
+      item->setChecked(view == active);
+      connect(item, &QAction::triggered, this, [this, view] {
+        if (QMdiSubWindow* sub = SubWindowOf(view)) MdiArea->setActiveSubWindow(sub);
+      });
+    }
+  });
+  WindowMenu->menuAction()->setVisible(false);
+
+  HelpMenu = new QMenu(QStringLiteral("&Βοήθεια"), this);
+  Contents1 = AddItem(HelpMenu, "&Βοήθεια", QKeySequence(Qt::Key_F1));
+  About1 = AddItem(HelpMenu, "&Πληροφορίες για το πρόγραμμα");
+  connect(Contents1, &QAction::triggered, this, &TMainForm::Contents1Click);
+  connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+
+  MergeMenus(nullptr);
+}
+
+void TMainForm::MergeMenus(TChildForm* view) {
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  bar->addMenu(FileMenu);
+  if (view) {
+    bar->addMenu(view->Edit1);
+    bar->addMenu(view->Window1);
+    bar->addMenu(view->Palette1);
+  }
+  bar->addMenu(WindowMenu);
+  bar->addMenu(HelpMenu);
+}
+
+void TMainForm::BuildToolBar() {
+  auto* toolBar = new QToolBar(this);
+  toolBar->setObjectName(QStringLiteral("ToolBar"));
+  toolBar->setMovable(false);
+  toolBar->setFloatable(false);
+  toolBar->setFixedHeight(39);
+  toolBar->setIconSize(QSize(24, 24));
+  toolBar->setStyleSheet(QStringLiteral("QToolBar { background: #c0c0c0; }"));
+  addToolBar(Qt::TopToolBarArea, toolBar);
+
+  struct ButtonSpec {
+    QToolButton** button;
+    const char* hint;
+    ToolGlyph glyph;
+    void (TMainForm::*click)();
+    bool enabled;
+  };
+  const ButtonSpec buttons[] = {
+      {&OpenSpdBtn, "Άνοιγμα", ToolGlyph::Open, &TMainForm::Open1Click, true},
+      {&SaveSpdBtn, "Αποθήκευση", ToolGlyph::Save, &TMainForm::Save1Click, false},
+      {&ZoomInSpdBtn, "Μεγέθυνση", ToolGlyph::ZoomIn, &TMainForm::ZoomInSpdBtnClick, false},
+      {&ZoomOutSpdBtn, "Σμίκρυνση", ToolGlyph::ZoomOut, &TMainForm::ZoomOutSpdBtnClick, false},
+      {&GridSpdBtn, "Πλέγμα", ToolGlyph::Grid, &TMainForm::GridSpdBtnClick, false},
+  };
+  for (const ButtonSpec& spec : buttons) {
+    auto* b = new QToolButton(toolBar);
+    b->setToolTip(QString::fromUtf8(spec.hint));
+    b->setIcon(ToolIcon(spec.glyph));
+    b->setIconSize(QSize(24, 24));
+    b->setFixedSize(33, 33);
+    b->setAutoRaise(true);
+    b->setEnabled(spec.enabled);
+    connect(b, &QToolButton::clicked, this, spec.click);
+    toolBar->addWidget(b);
+    *spec.button = b;
+  }
+}
+
+void TMainForm::BuildStatusBar() {
+  QFont mono(QStringLiteral("Courier New"));
+  mono.setStyleHint(QFont::TypeWriter);
+  mono.setPixelSize(17);
+  statusBar()->setSizeGripEnabled(false);
+  const int widths[3] = {80, 220, 50};
+  for (int i = 0; i < 3; ++i) {
+    auto* panel = new QLabel(statusBar());
+    panel->setFont(mono);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setMinimumWidth(widths[i]);
+    // The last panel takes the rest of the bar.
+    statusBar()->addWidget(panel, i == 2 ? 1 : 0);
+    StatusPanels[size_t(i)] = panel;
+  }
+}
+
+void TMainForm::BuildDialogs() {
+  OpenROMDialog.Kind = FileDialogKind::Open;
+  OpenROMDialog.Title = QStringLiteral("Άνοιγμα");
+  OpenROMDialog.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofNoReadOnlyReturn;
+  OpenROMDialog.Filter = QStringLiteral(
+      "Όλα τα αρχεία|*.*|Όλα τα roms|*.ADF;*.BIN;*.GB;*.GBA;*.GBC;*.NES;*.NGP;*.PCE;*.SMC;*.SMD;"
+      "*.SMS;*.VB;*.XDF|Amiga|*.ADF|Gameboy/Gameboy color|*.GB;*.GBC|Gameboy Advance|*.GBA|"
+      "Genesis|*.SMD;*.BIN|NES|*.NES|NGPC|*.NGP|PC Engine|*.PCE|Sega Master System|*.SMS|SNES|"
+      "*.SMC|Virtual boy|*.VB|X68000|*.XDF");
+
+  SaveROMDialog.Kind = FileDialogKind::Save;
+  SaveROMDialog.Title = QStringLiteral("Αποθήκευση");
+  SaveROMDialog.Options = ofOverwritePrompt | ofHideReadOnly;
+  SaveROMDialog.Filter = QStringLiteral(
+      "Όλα τα αρχεία|*.*|Amiga|*.ADF|Gameboy|*.GB|Gameboy color|*.GBC|Gameboy Advance|*.GBA|"
+      "Genesis|*.SMD|NES|*.NES|NGPC|*.NGP|SMS|*.SMS|SNES|*.SMC|Virtual boy|*.VB|X68000|*.XDF");
+
+  SavePictureDialog.Kind = FileDialogKind::Save;
+  SavePictureDialog.Title = QStringLiteral("Αποθήκευση γραφικών");
+  SavePictureDialog.DefaultExt = QStringLiteral("BMP");
+  SavePictureDialog.Filter = QStringLiteral("Windows Bitmap (*.BMP)|*.BMP");
+  SavePictureDialog.Options = ofOverwritePrompt | ofHideReadOnly;
+  OpenPictureDialog = SavePictureDialog;
+  OpenPictureDialog.Kind = FileDialogKind::Open;
+  OpenPictureDialog.Title = QStringLiteral("Άνοιγμα αρχείου γραφικών");
+
+  OpenPalDialog.Kind = FileDialogKind::Open;
+  OpenPalDialog.Title = QStringLiteral("Άνοιγμα παλέτας");
+  OpenPalDialog.DefaultExt = QStringLiteral("VRP");
+  OpenPalDialog.Filter = QStringLiteral(
+      "Όλες οι υποστηριζόμενες παλέτες|*.VRP;*.ST?;*.ZS?|Παλέτες Vorbelle (*.VRP)|*.VRP|"
+      "NESticle Save States (*.STA)|*.ST?|ZSNES Save States (*.ZST)|*.ZS?");
+  OpenPalDialog.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofNoReadOnlyReturn;
+
+  SavePalDialog.Kind = FileDialogKind::Save;
+  SavePalDialog.Title = QStringLiteral("Αποθήκευση παλέτας");
+  SavePalDialog.DefaultExt = QStringLiteral("VRP");
+  SavePalDialog.Filter = QStringLiteral("Παλέτες Vorbelle (*.VRP)|*.VRP");
+  SavePalDialog.Options = 0;
+}
+
+// --- views ---
+
+void TMainForm::AddView(TChildForm* view) { Views.push_back(view); }
+
+void TMainForm::RemoveView(TChildForm* view) {
+  std::erase(Views, view);
+}
+
+QMdiSubWindow* TMainForm::SubWindowOf(const TChildForm* view) const {
+  return view ? qobject_cast<QMdiSubWindow*>(view->parentWidget()) : nullptr;
+}
+
+TChildForm* TMainForm::ActiveMDIChild() const {
+  QMdiSubWindow* sub = MdiArea->activeSubWindow();
+  auto* view = sub ? qobject_cast<TChildForm*>(sub->widget()) : nullptr;
+  return view && !view->Released() ? view : nullptr;
+}
+
+void TMainForm::SubWindowActivated(QMdiSubWindow* window) {
+  auto* view = window ? qobject_cast<TChildForm*>(window->widget()) : nullptr;
+  if (!view || view->Released()) return;
+  MergeMenus(view);
+  if (view->OnActivateSet) view->FormActivate();
+}
+
+void TMainForm::DestroyAllViews() {
+  const std::vector<TChildForm*> views = Views;  // destruction edits the list
+  for (TChildForm* view : views) {
+    if (QMdiSubWindow* sub = SubWindowOf(view))
+      delete sub;
+    else
+      delete view;
+  }
+}
+
+void TMainForm::SetStatusPanel(int panel, const QString& text) {
+  StatusPanels[size_t(panel)]->setText(text);
+}
+
+QString TMainForm::StatusPanel(int panel) const { return StatusPanels[size_t(panel)]->text(); }
+
+// --- opening ---
+
+void TMainForm::Open1Click() {
+  OpenROMDialog.FileName.clear();
+  if (OpenROMDialog.Execute()) OpenImage(OpenROMDialog.FileName);
+}
+
+void TMainForm::OpenImage(const QString& name) {
+  StatusSimpleText = QStringLiteral("Φόρτωση ROM...");
+  setCursor(Qt::WaitCursor);
+  QApplication::processEvents();
+  WindowMenu->menuAction()->setVisible(true);
+  PalForm->show();
+  ClipForm->show();
+  EditForm->show();
+
+  MdiArea->setUpdatesEnabled(false);
+  auto* view = new TChildForm();
+  const int32_t result = view->LoadImage(name);
+  if (result == 1) {
+    QMdiSubWindow* sub = MdiArea->addSubWindow(view);
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                        Qt::WindowCloseButtonHint);
+    sub->show();
+    view->LayoutView();
+    view->setWindowTitle(NamePart(view->FileName));
+    MdiArea->setUpdatesEnabled(true);
+    view->OnActivateSet = true;
+    MergeMenus(view);
+    MdiArea->setActiveSubWindow(sub);
+    view->FormActivate();
+    view->setFocus();
+    SaveSpdBtn->setEnabled(true);
+    ZoomInSpdBtn->setEnabled(true);
+    ZoomOutSpdBtn->setEnabled(true);
+    GridSpdBtn->setEnabled(true);
+  } else {
+    if (result == -1) {
+      MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(name),
+                 QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+    } else {
+      MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για το αρχείο"),
+                 QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+      if (MDIChildCount() == 1) QApplication::exit(0);
+    }
+    delete view;
+    MdiArea->setUpdatesEnabled(true);
+  }
+  setCursor(Qt::ArrowCursor);
+}
+
+void TMainForm::EnterNoImageState() {
+  SaveSpdBtn->setEnabled(false);
+  ZoomInSpdBtn->setEnabled(false);
+  ZoomOutSpdBtn->setEnabled(false);
+  GridSpdBtn->setEnabled(false);
+  WindowMenu->menuAction()->setVisible(false);
+  PalForm->hide();
+  ClipForm->hide();
+  EditForm->hide();
+  for (int i = 0; i < 3; ++i) SetStatusPanel(i, QString());
+  ActiveView = nullptr;
+  PalForm->Detach();
+  MergeMenus(nullptr);
+}
+
+// --- commands ---
+
+void TMainForm::FileMenuClick() {
+  TChildForm* view = ActiveMDIChild();
+  Save1->setEnabled(view && view->Modified);
+  Close1->setEnabled(view != nullptr);
+  SaveAs1->setEnabled(view != nullptr);
+}
+
+void TMainForm::ZoomInSpdBtnClick() {
+  TChildForm* view = ActiveMDIChild();
+  if (!view || view->Zoom >= 4) return;
+  ++view->Zoom;
+  view->SizeItems[size_t(view->Zoom - 1)]->setChecked(true);
+  view->LayoutView();
+}
+
+void TMainForm::ZoomOutSpdBtnClick() {
+  TChildForm* view = ActiveMDIChild();
+  if (!view || view->Zoom <= 1) return;
+  --view->Zoom;
+  view->SizeItems[size_t(view->Zoom - 1)]->setChecked(true);
+  view->LayoutView();
+}
+
+void TMainForm::GridSpdBtnClick() {
+  if (TChildForm* view = ActiveMDIChild()) view->Gridlines1Click();
+}
+
+void TMainForm::Tile1Click() { MdiArea->tileSubWindows(); }
+void TMainForm::Cascade1Click() { MdiArea->cascadeSubWindows(); }
+
+void TMainForm::ArrangeIcons1Click() {
+  // Lines the minimised views up along the bottom of the frame.
+  int x = 0;
+  for (QMdiSubWindow* sub : MdiArea->subWindowList())
+    if (sub->isMinimized()) {
+      sub->move(x, MdiArea->viewport()->height() - sub->height());
+      x += sub->width();
+    }
+}
+
+void TMainForm::MinimizeAll1Click() {
+  for (TChildForm* view : Views)
+    if (QMdiSubWindow* sub = SubWindowOf(view)) sub->showMinimized();
+  if (TChildForm* active = ActiveMDIChild())
+    if (QMdiSubWindow* sub = SubWindowOf(active)) sub->showMinimized();
+}
+
+void TMainForm::Contents1Click() {
+  if (!CurrentPlatform().HelpContext(HelpFile, 3002))
+    MessageBox(QStringLiteral("Πρόβλημα: το αρχείο βοήθειας '%1' δεν βρέθηκε").arg(HelpFile),
+               QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+}
+
+void TMainForm::About1Click() {
+  AboutForm->move(AboutForm->screen()->geometry().center() - AboutForm->rect().center());
+  AboutForm->exec();
+}
+
+// --- closing ---
+
+void TMainForm::Close1Click() {
+  if (TChildForm* view = ActiveMDIChild()) view->RequestClose();
+}
+
+bool TMainForm::CloseAllViews() {
+  const std::vector<TChildForm*> views = Views;  // released views stay until deleted
+  for (TChildForm* view : views) {
+    view->RequestClose();
+    if (!CloseAccepted) return false;
+  }
+  return true;
+}
+
+void TMainForm::CloseAll1Click() { CloseAllViews(); }
+
+void TMainForm::Exit1Click() { close(); }
+
+bool TMainForm::FormClose() { return CloseAllViews(); }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!FormClose()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  QApplication::quit();
+}
 
 }  // namespace vorbelle

@@ -2,8 +2,13 @@
 
 #include <exception>
 
+#include "arranger/clip_form.h"
+#include "editor/edit_form.h"
+#include "palette/pal_form.h"
 #include "platform/platform.h"
+#include "shell/about_form.h"
 #include "shell/main_form.h"
+#include "view/goto_form.h"
 
 namespace vorbelle {
 
@@ -22,11 +27,23 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 
 void CreateForms() {
   MainForm = new TMainForm();
+  GotoForm = new TGotoForm(MainForm);
+  PalForm = new TPalForm(MainForm);
+  EditForm = new TEditForm(MainForm);
+  ClipForm = new TClipForm(MainForm);
+  AboutForm = new TAboutForm(MainForm);
 }
 
 void DestroyForms() {
-  delete MainForm;
+  // The views go first: their destruction still talks to the tool windows.
+  if (MainForm) MainForm->DestroyAllViews();
+  delete MainForm;  // its children, the other five windows, go with it
   MainForm = nullptr;
+  GotoForm = nullptr;
+  PalForm = nullptr;
+  EditForm = nullptr;
+  ClipForm = nullptr;
+  AboutForm = nullptr;
 }
 
 }  // namespace vorbelle

@@ -56,7 +56,7 @@ TEST(ScriptedPlatform, AnswersFromItsQueuesAndRecordsEveryBox) {
   EXPECT_EQ(p.FileDialogs[0].ProposedName, QStringLiteral("/x/proposed"));
 
   p.ColorAnswers = {0x123456u};
-  ColorDialog c;
+  TColorDialog c;
   c.Color = 0xFFu;
   EXPECT_TRUE(p.RunColorDialog(c));
   EXPECT_EQ(c.Color, 0x123456u);

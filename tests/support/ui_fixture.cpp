@@ -1,5 +1,12 @@
 #include "support/ui_fixture.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "shell/main_form.h"
+#include "shell/vorbelle_app.h"
+#include "view/child_form.h"
+
 namespace vorbelle::test {
 
 namespace {
@@ -8,5 +15,38 @@ ScriptedPlatform* scripted = nullptr;
 
 void SetScriptedPlatform(ScriptedPlatform* platform) { scripted = platform; }
 ScriptedPlatform& Scripted() { return *scripted; }
+
+void FormsTest::SetUp() {
+  Scripted().Reset();
+  CreateForms();
+  MainForm->resize(1200, 900);
+  MainForm->show();
+}
+
+void FormsTest::TearDown() {
+  DestroyForms();
+  ProcessEvents();
+}
+
+void FormsTest::ProcessEvents() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString FormsTest::PathOf(const std::string& name) const {
+  return QString::fromStdString((dir.Path() / name).string());
+}
+
+TChildForm* FormsTest::Open(const std::string& name, const std::vector<uint8_t>& bytes) {
+  return OpenPath(QString::fromStdString(dir.Write(name, bytes)));
+}
+
+TChildForm* FormsTest::OpenPath(const QString& path) {
+  const int before = MainForm->MDIChildCount();
+  MainForm->OpenImage(path);
+  if (MainForm->MDIChildCount() == before) return nullptr;
+  return MainForm->MDIChildren(MainForm->MDIChildCount() - 1);
+}
 
 }  // namespace vorbelle::test

@@ -3,13 +3,38 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "platform/scripted_platform.h"
 #include "support/temp_dir.h"
+
+namespace vorbelle {
+class TChildForm;
+}
 
 namespace vorbelle::test {
 
 void SetScriptedPlatform(ScriptedPlatform* platform);
-// The platform every window test runs on; reset by each fixture.
+// The platform every window test runs on.
 ScriptedPlatform& Scripted();
+
+// Creates the six windows before each test (the main window shown, as at
+// start-up) and destroys them afterwards, with a fresh scripted platform and
+// a temporary folder.
+class FormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes bytes to a file of the temporary folder and opens it; the new
+  // view, or nullptr when the open failed.
+  TChildForm* Open(const std::string& name, const std::vector<uint8_t>& bytes);
+  TChildForm* OpenPath(const QString& path);
+  QString PathOf(const std::string& name) const;
+  // Runs queued events (deferred deletions included).
+  static void ProcessEvents();
+
+  TempDir dir;
+};
 
 }  // namespace vorbelle::test

@@ -1,0 +1,264 @@
+#include "editor/edit_form.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <algorithm>
+#include <cstring>
+
+#include "arranger/clip_form.h"
+#include "codec/decode.h"
+#include "codec/encode.h"
+#include "shell/tool_glyphs_ui.h"
+#include "platform/stretch_dib.h"
+#include "shell/main_form.h"
+#include "view/child_form.h"
+
+namespace vorbelle {
+
+TEditForm* EditForm = nullptr;
+
+namespace {
+constexpr int kTileArea = 128;  // 8 pixels x 16
+constexpr int kPixelSize = 16;
+}  // namespace
+
+TEditForm::TEditForm(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) {
+  setWindowTitle(QStringLiteral("Επεξεργασία πλακιδίων"));
+  setFixedSize(208, 128);
+  setCursor(Qt::CrossCursor);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  move(545, 381);
+
+  ToolPanel = new QWidget(this);
+  ToolPanel->setGeometry(kTileArea, 0, 80, 128);
+  ToolPanel->setAutoFillBackground(true);
+  QPalette workspace = ToolPanel->palette();
+  workspace.setColor(QPalette::Window, QColor(128, 128, 128));  // application workspace grey
+  ToolPanel->setPalette(workspace);
+  ToolPanel->setCursor(Qt::ArrowCursor);
+
+  struct ButtonSpec {
+    QToolButton** button;
+    int x, y;
+    const char* hint;
+    ToolGlyph glyph;
+    void (TEditForm::*click)();
+  };
+  const ButtonSpec buttons[] = {
+      {&SpeedButton1, 0, 0, "Αντιμετάθεση", ToolGlyph::Mirror, &TEditForm::SpeedButton1Click},
+      {&SpeedButton2, 40, 0, "Αναστροφή", ToolGlyph::Flip, &TEditForm::SpeedButton2Click},
+      {&SpeedButton3, 0, 37, "Στροφή 90 μοιρών ", ToolGlyph::Rotate, &TEditForm::SpeedButton3Click},
+      {&SpeedButton4, 40, 37, "Αναίρεση", ToolGlyph::Undo, &TEditForm::SpeedButton4Click},
+  };
+  for (const ButtonSpec& spec : buttons) {
+    auto* b = new QToolButton(ToolPanel);
+    b->setGeometry(spec.x, spec.y, 41, 39);
+    b->setToolTip(QString::fromUtf8(spec.hint));
+    b->setIcon(ToolIcon(spec.glyph));
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QToolButton::clicked, this, spec.click);
+    *spec.button = b;
+  }
+  SpeedButton4->setEnabled(false);
+
+  TileBitmap.TileWidth = TileBitmap.TileHeight = 8;
+  TileBitmap.ColCount = TileBitmap.RowCount = 1;
+  CreateTileDib(TileBitmap);
+  TileBitmap.DecodeCols = TileBitmap.DecodeRows = 1;
+  TileBitmap.EncodeCols = TileBitmap.EncodeRows = 1;
+  picture_ = QImage(kTileArea, kTileArea, QImage::Format_RGB32);
+  picture_.fill(Qt::black);
+}
+
+// --- binding ---
+
+void TEditForm::DecodeBoundTile() {
+  SetDecodeFormat(TileBitmap, TileFormat);
+  DecodeTiles(Tile, TileBitmap);
+}
+
+void TEditForm::LoadTile(TChildForm* view, int32_t offset, TTileFormat format,
+                         TilePixels pixels, const TTileBitmap& colours) {
+  OwnerView = view;
+  Tile = view->RomData + offset;
+  TileOffset = offset;
+  TileFormat = format;
+  BitsPerPixel = FormatInfo(format).BitsPerPixel;
+  BytesPerTile = FormatInfo(format).BytesPerTile;
+  if (pixels.Source)
+    CopyCell(TileBitmap, 0, 0, *pixels.Source, pixels.Col, pixels.Row);
+  else
+    DecodeBoundTile();
+  CopyColours(TileBitmap, colours);
+  FormPaint();
+}
+
+void TEditForm::ClearTile(TChildForm* view) {
+  Tile = nullptr;
+  OwnerView = view;
+  FillCell(TileBitmap, 0, 0, 0);
+  SpeedButton4->setEnabled(view && view->Undo.UndoCount > 0);
+  FormPaint();
+}
+
+void TEditForm::CommitTile() {
+  if (!Tile || !OwnerView) return;
+  TTileUndoEntry entry;
+  entry.Tile = Tile;
+  std::memcpy(entry.Bytes.data(), Tile, size_t(BytesPerTile));
+  entry.Format = TileFormat;
+  entry.BitsPerPixel = BitsPerPixel;
+  entry.Offset = TileOffset;
+  entry.Length = BytesPerTile;
+  OwnerView->Undo.Push(entry);
+  SpeedButton4->setEnabled(true);
+
+  SetEncodeFormat(TileBitmap, TileFormat);
+  EncodeTiles(TileBitmap, Tile);
+  OwnerView->Modified = true;
+  ClipForm->TakeEditedTile(Tile, TileBitmap);
+  if (OwnerView->OnPage(TileOffset)) {
+    OwnerView->DecodePage();
+    OwnerView->FormPaint();
+  }
+}
+
+void TEditForm::SpeedButton4Click() {
+  TChildForm* view = OwnerView;
+  if (!view || view->Undo.UndoCount == 0) return;
+  const TTileUndoEntry e = view->Undo.UndoStack[0];
+  std::memcpy(e.Tile, e.Bytes.data(), size_t(e.Length));
+  if (view->OnPage(e.Offset)) {
+    view->DecodePage();
+    view->FormPaint();
+  }
+  ClipForm->RedecodeTile(e.Tile, e.Format);
+  if (e.Tile == Tile) DecodeBoundTile();
+  view->Undo.Pop();
+  if (view->Undo.UndoCount == 0) SpeedButton4->setEnabled(false);
+  FormPaint();
+}
+
+// --- painting ---
+
+void TEditForm::FormPaint() {
+  StretchDIBits(picture_, QRect(0, 0, width() - 80, height()), TileBitmap, QRect(0, 0, 8, 8));
+  update(0, 0, kTileArea, kTileArea);
+}
+
+void TEditForm::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, picture_);
+}
+
+void TEditForm::PaintAt(int x, int y) {
+  const uint8_t colour = PaintButton == Qt::LeftButton ? FGIndex : BGIndex;
+  SetPixel(TileBitmap, x / kPixelSize, y / kPixelSize, colour);
+  FormPaint();
+}
+
+void TEditForm::FormMouseDown(Qt::MouseButton button, TShiftState, int x, int y) {
+  if (!Tile) return;
+  if (x < 0 || y < 0 || x >= kTileArea || y >= kTileArea) return;
+  PaintButton = button;
+  Painting = true;
+  PaintAt(x, y);
+}
+
+void TEditForm::FormMouseMove(TShiftState, int x, int y) {
+  if (!Tile || !Painting) return;
+  PaintAt(std::clamp(x, 0, kTileArea - 1), std::clamp(y, 0, kTileArea - 1));
+}
+
+void TEditForm::FormMouseUp(Qt::MouseButton, TShiftState, int, int) {
+  if (!Tile || !Painting) return;
+  Painting = false;
+  CommitTile();
+}
+
+// --- tools ---
+
+template <typename Map>
+void TEditForm::Transform(Map sourceOf) {
+  if (!Tile) return;
+  uint8_t old[8][8];
+  std::memcpy(old, TileBitmap.Bits, 64);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const auto [sx, sy] = sourceOf(x, y);
+      TileBitmap.Bits[y * 8 + x] = old[sy][sx];
+    }
+  FormPaint();
+  CommitTile();
+}
+
+struct XY {
+  int x, y;
+};
+
+void TEditForm::SpeedButton1Click() { Transform([](int x, int y) { return XY{7 - x, y}; }); }
+void TEditForm::SpeedButton2Click() { Transform([](int x, int y) { return XY{x, 7 - y}; }); }
+void TEditForm::SpeedButton3Click() { Transform([](int x, int y) { return XY{y, 7 - x}; }); }
+
+void TEditForm::FormKeyDown(int key, TShiftState shift) {
+  if (!(shift & ssShift)) return;
+  switch (key) {
+    case VK_LEFT: Transform([](int x, int y) { return XY{(x + 1) % 8, y}; }); break;
+    case VK_RIGHT: Transform([](int x, int y) { return XY{(x + 7) % 8, y}; }); break;
+    case VK_UP: Transform([](int x, int y) { return XY{x, (y + 1) % 8}; }); break;
+    case VK_DOWN: Transform([](int x, int y) { return XY{x, (y + 7) % 8}; }); break;
+    default: break;
+  }
+}
+
+// --- activation and events ---
+
+void TEditForm::FormActivate() {
+  QWidget* active = MainForm->ActiveView;
+  if (auto* view = qobject_cast<TChildForm*>(active)) {
+    FGIndex = view->FGIndex;
+    BGIndex = view->BGIndex;
+  } else if (active && active == ClipForm) {
+    FGIndex = ClipForm->FGIndex;
+    BGIndex = ClipForm->BGIndex;
+  }
+}
+
+void TEditForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TEditForm::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  FormMouseDown(event->button(), ShiftStateFromQt(unsigned(event->modifiers().toInt())), p.x(),
+                p.y());
+}
+
+void TEditForm::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  FormMouseMove(ShiftStateFromQt(unsigned(event->modifiers().toInt())), p.x(), p.y());
+}
+
+void TEditForm::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  FormMouseUp(event->button(), ShiftStateFromQt(unsigned(event->modifiers().toInt())), p.x(),
+              p.y());
+}
+
+void TEditForm::keyPressEvent(QKeyEvent* event) { FormKeyDown(VirtualKey(*event), ShiftState(*event)); }
+
+void TEditForm::closeEvent(QCloseEvent* event) {
+  // Other windows keep loading tiles into the editor: closing only hides it.
+  event->accept();
+}
+
+}  // namespace vorbelle

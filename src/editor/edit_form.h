@@ -1,0 +1,92 @@
+#pragma once
+// TEditForm: the tile editor. It shows one tile of a view's image sixteen
+// times enlarged, paints it, mirrors, flips, rotates and rolls it, and
+// writes every change straight back into the image, one undo step each.
+
+#include <QImage>
+#include <QWidget>
+
+#include "codec/tile_bitmap.h"
+#include "platform/virtual_keys.h"
+
+class QToolButton;
+
+namespace vorbelle {
+
+class TChildForm;
+
+// Where LoadTile takes the pixels from: a cell of another bitmap, or (no
+// Source) the tile's own bytes.
+struct TilePixels {
+  const TTileBitmap* Source = nullptr;
+  int32_t Col = 0;
+  int32_t Row = 0;
+};
+
+class TEditForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TEditForm(QWidget* parent = nullptr);  // FormCreate
+
+  TChildForm* OwnerView = nullptr;
+  uint8_t* Tile = nullptr;
+  TTileFormat TileFormat = tf1bpp;
+  uint8_t FGIndex = 1;
+  uint8_t BGIndex = 0;
+  int32_t TileOffset = 0;
+  int32_t BytesPerTile = 0;
+  int32_t BitsPerPixel = 0;
+  bool Painting = false;
+  Qt::MouseButton PaintButton = Qt::NoButton;
+  TTileBitmap TileBitmap;
+
+  QWidget* ToolPanel = nullptr;
+  QToolButton* SpeedButton1 = nullptr;  // mirror
+  QToolButton* SpeedButton2 = nullptr;  // flip
+  QToolButton* SpeedButton3 = nullptr;  // rotate
+  QToolButton* SpeedButton4 = nullptr;  // undo
+
+  // Binds the editor to the tile at offset in the view's image.
+  void LoadTile(TChildForm* view, int32_t offset, TTileFormat format, TilePixels pixels,
+                const TTileBitmap& colours);
+  // Unbinds the tile; the owner view (or none) keeps the undo button.
+  void ClearTile(TChildForm* view);
+  // Writes the editor's pixels into the bound tile, one undo step.
+  void CommitTile();
+  void FormPaint();
+  void FormActivate();
+  void FormMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+  void FormMouseMove(TShiftState shift, int x, int y);
+  void FormMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+  void FormKeyDown(int key, TShiftState shift);
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+
+  // The composed picture of the tile area (128 x 128).
+  const QImage& Picture() const { return picture_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Rewrites the 64 pixels by a mapping new[y][x] = old[sy][sx], then commits.
+  template <typename Map>
+  void Transform(Map sourceOf);
+  void PaintAt(int x, int y);
+  // Redecodes the bound tile's bytes into the editor's pixels.
+  void DecodeBoundTile();
+
+  QImage picture_;
+};
+
+extern TEditForm* EditForm;
+
+}  // namespace vorbelle

@@ -1,0 +1,22 @@
+#pragma once
+// The checksum fixes that saving applies to Game Boy and Game Boy Advance images.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace vorbelle {
+
+// Rewrites the Game Boy global checksum at 0x14E-0x14F (big-endian); images
+// shorter than 0x150 bytes are left alone. The header checksum at 0x14D is not touched.
+void FixGameBoyChecksum(std::span<uint8_t> image);
+
+// Rewrites the Game Boy Advance header complement at 0xBD and then the 16-bit
+// sum of the whole image at 0xBE-0xBF (little-endian); images shorter than 0xC0 are left alone.
+void FixGbaChecksum(std::span<uint8_t> image);
+
+// Applies the fix that the upper-cased extension at opening selects (".GB",
+// ".GBC", ".GBA"); any other extension, or none, changes nothing.
+void ApplyHeaderFix(std::string_view upperExt, std::span<uint8_t> image);
+
+}  // namespace vorbelle

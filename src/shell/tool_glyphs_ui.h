@@ -1,0 +1,13 @@
+#pragma once
+// The pictures of the tool buttons, drawn by the program itself, each with a
+// normal and a greyed disabled image.
+
+#include <QIcon>
+
+namespace vorbelle {
+
+enum class ToolGlyph { Open, Save, ZoomIn, ZoomOut, Grid, Mirror, Flip, Rotate, Undo };
+
+QIcon ToolIcon(ToolGlyph glyph);
+
+}  // namespace vorbelle

@@ -1,0 +1,358 @@
+#include "view/child_form.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QSignalBlocker>
+#include <cstring>
+
+#include "codec/decode.h"
+#include "platform/stretch_dib.h"
+#include "editor/edit_form.h"
+#include "palette/pal_form.h"
+#include "shell/file_io.h"
+#include "shell/main_form.h"
+#include "view/offset_text.h"
+
+namespace vorbelle {
+
+namespace {
+
+constexpr int kScrollBarWidth = 16;
+constexpr QRgb kGridColour = qRgb(192, 192, 192);  // silver
+
+QAction* AddItem(QMenu* menu, const char* caption, const QKeySequence& shortcut = {}) {
+  QAction* action = menu->addAction(QString::fromUtf8(caption));
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  return action;
+}
+
+// The extension of a file name: from the last dot of its name part, dot included.
+QString ExtensionOf(const QString& fileName) {
+  const QString name = QFileInfo(fileName).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : name.mid(dot);
+}
+
+}  // namespace
+
+TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
+  setWindowTitle(QStringLiteral("ROM image"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  QPalette background = palette();
+  background.setColor(QPalette::Window, Qt::black);
+  setPalette(background);
+  setAutoFillBackground(true);
+
+  ScrollBar = new QScrollBar(Qt::Vertical, this);
+  ScrollBar->setFocusPolicy(Qt::NoFocus);
+  ScrollBar->setRange(0, 2147483647);
+  connect(ScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+    int position = ScrollBar->sliderPosition();
+    ScrollBarScroll(action, position);
+    ScrollBar->setSliderPosition(position);
+  });
+  connect(ScrollBar, &QScrollBar::valueChanged, this, [this] { ScrollBarChange(); });
+
+  BuildMenus();
+
+  ClipTiles = &MainForm->ClipTiles;
+  MainForm->AddView(this);
+}
+
+TChildForm::~TChildForm() { FormDestroy(); }
+
+void TChildForm::BuildMenus() {
+  Edit1 = new QMenu(QStringLiteral("&Επεξεργασία"), this);
+  connect(Edit1, &QMenu::aboutToShow, this, [this] {
+    Copy1->setEnabled(SelShown);
+    ExportBitmap1->setEnabled(SelShown);
+    Paste1->setEnabled(MainForm->ClipFull);
+    Undodrop1->setEnabled(MainForm->DropUndoValid);
+  });
+  Undodrop1 = AddItem(Edit1, "&Αναίρεση", QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Copy1 = AddItem(Edit1, "&Αντιγραφή", QKeySequence(Qt::CTRL | Qt::Key_C));
+  Paste1 = AddItem(Edit1, "&Επικόλληση", QKeySequence(Qt::CTRL | Qt::Key_V));
+  Edit1->addSeparator();
+  Goto1 = AddItem(Edit1, "&Εύρεση με διεύθυνση offset...", QKeySequence(Qt::CTRL | Qt::Key_G));
+  GotoAgain1 = AddItem(Edit1, "Εύρεση &ξανά ", QKeySequence(Qt::Key_F3));
+  Edit1->addSeparator();
+  ImportBitmap1 = AddItem(Edit1, "&Εισαγωγή γραφικών");
+  ExportBitmap1 = AddItem(Edit1, "&Εξαγωγή γραφικών ");
+  Edit1->addSeparator();
+  ClearArranger1 = AddItem(Edit1, "Καθαρισμός προχείρου");
+  connect(Goto1, &QAction::triggered, this, [this] { Goto1Click(); });
+  connect(GotoAgain1, &QAction::triggered, this, [this] { GotoAgain1Click(); });
+
+  Window1 = new QMenu(QStringLiteral("&Εμφάνιση"), this);
+  Size1 = Window1->addMenu(QStringLiteral("&Μεγέθυνση"));
+  auto* sizeGroup = new QActionGroup(this);
+  static const char* const kSizeCaptions[] = {"&1x", "&2x", "&3x", "&4x"};
+  for (int i = 0; i < 4; ++i) {
+    QAction* item = AddItem(Size1, kSizeCaptions[i]);
+    item->setCheckable(true);
+    item->setData(i + 1);
+    sizeGroup->addAction(item);
+    connect(item, &QAction::triggered, this, [this, item] { N4x1Click(item); });
+    SizeItems[size_t(i)] = item;
+  }
+  Format1 = Window1->addMenu(QStringLiteral("&Μορφή "));
+  auto* formatGroup = new QActionGroup(this);
+  for (int f = 0; f < TileFormatCount; ++f) {
+    QAction* item = AddItem(Format1, TileFormats[size_t(f)].MenuCaption);
+    item->setCheckable(true);
+    item->setData(f);
+    formatGroup->addAction(item);
+    connect(item, &QAction::triggered, this, [this, item] { Genesis1Click(item); });
+    FormatItems[size_t(f)] = item;
+  }
+  Gridlines1 = AddItem(Window1, "&Πλέγμα   ");
+  Gridlines1->setCheckable(true);
+  Gridlines1->setChecked(true);
+  // The check is inverted by the handler itself, as the grid button does.
+  connect(Gridlines1, &QAction::triggered, this, [this] {
+    Gridlines1->setChecked(!Gridlines1->isChecked());
+    Gridlines1Click();
+  });
+
+  BuildPaletteMenu();
+}
+
+// --- opening and activation ---
+
+int32_t TChildForm::LoadImage(const QString& name) {
+  FileName = name;
+  ReadResult read = ReadWholeFile(name.toStdString());
+  switch (read.status) {
+    case ReadResult::Status::Ok: break;
+    case ReadResult::Status::NoMemory: return 0;
+    case ReadResult::Status::CannotOpen:
+    case ReadResult::Status::TooLarge: return -1;
+  }
+  Rom = std::move(read.bytes);
+  RomSize = int32_t(Rom.size());
+  RomData = Rom.data();
+
+  FileExt = ExtensionOf(FileName).toUpper();
+  SetFormat(InitialFormatForExtension(FileExt.toStdString().c_str()));
+
+  PaletteFileName = FileExt.isEmpty()
+                        ? FileName + QStringLiteral(".VRP")
+                        : FileName.left(FileName.size() - FileExt.size()) + QStringLiteral(".VRP");
+  if (!LoadPalette(PaletteFileName)) {
+    SetPaletteFormat(pfRGB);
+    PaletteCount = 256;
+    Palette = DefaultPalette;
+    CheckEntriesItem(256);
+  }
+
+  Zoom = 3;
+  SizeItems[2]->setChecked(true);
+  if (MainForm->MDIChildCount() == 1) Transfertoclipboard1Click();
+  return 1;
+}
+
+void TChildForm::FormActivate() {
+  if (CurrentTile && int64_t(*CurrentTile) + BytesPerTile <= RomSize)
+    EditForm->LoadTile(this, *CurrentTile, TileFormat, TilePixels{}, TileBitmap);
+  else
+    EditForm->ClearTile(this);
+  EditForm->FormPaint();
+  EditForm->SpeedButton4->setEnabled(Undo.UndoCount > 0);
+  MainForm->SetStatusPanel(0, QString::fromStdString(SizeText(RomSize)));
+  UpdateStatusOffset();
+  MainForm->SetStatusPanel(2, QString::fromUtf8(FormatInfo(TileFormat).StatusName));
+  MainForm->ActiveView = this;
+  PalForm->HandIn(&TileBitmap, &Palette, FGIndex, BGIndex, BitsPerPixel, PaletteRow,
+                  PaletteCount);
+  PalForm->RefreshPalette();
+}
+
+// --- format ---
+
+ScrollRange TChildForm::Range() const { return {ScrollBar->minimum(), ScrollBar->maximum()}; }
+
+void TChildForm::SetFormat(TTileFormat f) {
+  const QSignalBlocker quiet(ScrollBar);  // callers decode and paint themselves
+  TileFormat = f;
+  ScrollBar->setMaximum(2147483647);
+  BitsPerPixel = FormatInfo(f).BitsPerPixel;
+  FormatItems[f]->setChecked(true);
+  const int32_t minimum = ScrollMinimum(f, {RomData, size_t(RomSize)});
+  ScrollBar->setMinimum(minimum);
+  if (Offset < minimum) Offset = minimum;
+  BytesPerTile = BitsPerPixel * TileWidth * TileHeight / 8;
+  BytesPerRow = BytesPerTile * Cols;
+  BytesPerPage = BytesPerRow * Rows;
+  const ScrollRange range = PageScrollRange(RomSize, BytesPerPage, minimum);
+  ScrollBar->setRange(range.Min, range.Max);
+  Offset = range.Clamp(Offset);
+  ScrollBar->setValue(Offset);
+  UpdateStatusOffset();
+  SetDecodeFormat(TileBitmap, f);
+  TileBitmap.SkipTiles = 0;
+  TileBitmap.DecodeCols = Cols;
+  TileBitmap.DecodeRows = Rows;
+}
+
+void TChildForm::Genesis1Click(QAction* sender) {
+  SetFormat(TTileFormat(sender->data().toInt()));
+  MainForm->SetStatusPanel(2, QString::fromUtf8(FormatInfo(TileFormat).StatusName));
+  DecodePage();
+  RescalePaletteRowAndRefresh();
+}
+
+// --- geometry and painting ---
+
+void TChildForm::DecodePage() {
+  if (!TileBitmap.Bits || TileBitmap.ColCount != Cols || TileBitmap.RowCount != Rows) return;
+  const int64_t available = int64_t(RomSize) - Offset;
+  if (available >= BytesPerPage) {
+    DecodeTiles(RomData + Offset, TileBitmap);
+    return;
+  }
+  // The page runs past the end of a short image: what lies beyond shows colour 0.
+  pageTail_.assign(size_t(BytesPerPage), 0);
+  if (available > 0) std::memcpy(pageTail_.data(), RomData + Offset, size_t(available));
+  DecodeTiles(pageTail_.data(), TileBitmap);
+}
+
+bool TChildForm::OnPage(int32_t offset) const {
+  return Offset <= offset && int64_t(offset) < int64_t(Offset) + BytesPerPage;
+}
+
+void TChildForm::LayoutView() {
+  resizeAttached_ = false;
+  BytesPerRow = BytesPerTile * Cols;
+  BytesPerPage = BytesPerRow * Rows;
+  {
+    const QSignalBlocker quiet(ScrollBar);  // this layout decodes and paints below
+    const ScrollRange range =
+        PageScrollRange(RomSize, BytesPerPage, ScrollMinimum(TileFormat, {RomData, size_t(RomSize)}));
+    ScrollBar->setRange(range.Min, range.Max);
+    Offset = range.Clamp(Offset);
+    ScrollBar->setValue(Offset);
+  }
+  CellWidth = TileWidth * Zoom;
+  CellHeight = TileHeight * Zoom;
+  const QSize backSize(Cols * CellWidth, Rows * CellHeight);
+  if (BackBuffer.size() != backSize) BackBuffer = QImage(backSize, QImage::Format_RGB32);
+  if (TileBitmap.ColCount != Cols || TileBitmap.RowCount != Rows) {
+    TileBitmap.TileWidth = TileWidth;
+    TileBitmap.TileHeight = TileHeight;
+    TileBitmap.ColCount = Cols;
+    TileBitmap.RowCount = Rows;
+    CreateTileDib(TileBitmap);
+  }
+  TileBitmap.DecodeCols = Cols;
+  TileBitmap.DecodeRows = Rows;
+  SetClientSize(backSize.width() + kScrollBarWidth, backSize.height());
+  DecodePage();
+  FormPaint();
+  resizeAttached_ = true;
+}
+
+void TChildForm::SetClientSize(int width, int height) {
+  clientSize_ = QSize(width, height);
+  resize(clientSize_);
+  // The subwindow's size hint is our client size plus its own frame.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->resize(sub->sizeHint());
+  ScrollBar->setGeometry(width - kScrollBarWidth, 0, kScrollBarWidth, height);
+}
+
+QSize TChildForm::sizeHint() const {
+  return clientSize_.isValid() ? clientSize_ : QSize(272, 256);
+}
+
+void TChildForm::FormResize() {
+  if (CellWidth <= 0 || CellHeight <= 0) return;  // not laid out yet
+  Cols = std::clamp((width() - kScrollBarWidth) / CellWidth, 8, 64);
+  Rows = std::clamp(height() / CellHeight, 8, 64);
+  LayoutView();
+}
+
+void TChildForm::FormPaint() {
+  if (BackBuffer.isNull()) return;
+  const QRect whole = BackBuffer.rect();
+  StretchDIBits(BackBuffer, whole, TileBitmap, QRect(0, 0, TileBitmap.PixelWidth(),
+                                                      TileBitmap.PixelHeight()));
+  if (Gridlines1->isChecked()) {
+    for (int k = 1; k < Cols; ++k) {
+      const int x = k * CellWidth;
+      for (int y = 0; y < BackBuffer.height(); ++y)
+        reinterpret_cast<QRgb*>(BackBuffer.scanLine(y))[x] = kGridColour;
+    }
+    for (int k = 1; k < Rows; ++k) {
+      auto* line = reinterpret_cast<QRgb*>(BackBuffer.scanLine(k * CellHeight));
+      std::fill(line, line + BackBuffer.width(), kGridColour);
+    }
+  }
+  if (SelShown) DrawSelection();
+  update();
+}
+
+void TChildForm::DrawSelection() {
+  if (SelBottom <= SelTop || SelRight <= SelLeft || BackBuffer.isNull()) return;
+  const QRect cells = QRect(SelLeft * CellWidth, SelTop * CellHeight,
+                            (SelRight - SelLeft) * CellWidth, (SelBottom - SelTop) * CellHeight)
+                          .intersected(BackBuffer.rect());
+  for (int y = cells.top(); y <= cells.bottom(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(BackBuffer.scanLine(y));
+    for (int x = cells.left(); x <= cells.right(); ++x) line[x] ^= 0x00FFFFFFu;
+  }
+}
+
+void TChildForm::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
+  if (!BackBuffer.isNull()) painter.drawImage(0, 0, BackBuffer);
+}
+
+void TChildForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ScrollBar->setGeometry(width() - kScrollBarWidth, 0, kScrollBarWidth, height());
+  if (resizeAttached_) FormResize();
+}
+
+void TChildForm::N4x1Click(QAction* sender) {
+  sender->setChecked(true);
+  Zoom = sender->data().toInt();
+  LayoutView();
+}
+
+void TChildForm::Gridlines1Click() {
+  Gridlines1->setChecked(!Gridlines1->isChecked());
+  FormPaint();
+}
+
+// --- destruction ---
+
+void TChildForm::closeEvent(QCloseEvent* event) {
+  TCloseAction action = caFree;
+  FormClose(action);
+  if (action == caNone) {
+    event->ignore();
+    return;
+  }
+  released_ = true;
+  event->accept();
+}
+
+bool TChildForm::RequestClose() {
+  if (released_) {
+    MainForm->CloseAccepted = true;
+    return true;
+  }
+  if (QMdiSubWindow* sub = MainForm->SubWindowOf(this)) sub->close();
+  else close();
+  return MainForm->CloseAccepted;
+}
+
+}  // namespace vorbelle

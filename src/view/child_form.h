@@ -1,0 +1,196 @@
+#pragma once
+// TChildForm: the ROM view, one per open image. It owns the image bytes, the
+// page geometry and its decoded tiles, the palette and the undo history.
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "codec/tile_bitmap.h"
+#include "editor/tile_undo.h"
+#include "palette/colour.h"
+#include "platform/virtual_keys.h"
+#include "view/scroll_range.h"
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QScrollBar;
+
+namespace vorbelle {
+
+// What a close request decides.
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TChildForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TChildForm(QWidget* parent = nullptr);  // FormCreate
+  ~TChildForm() override;                          // FormDestroy
+
+  // --- the image ---
+  std::vector<uint8_t> Rom;  // exactly RomSize bytes; never resized while the view lives
+  uint8_t* RomData = nullptr;
+  int32_t RomSize = 0;
+  QString FileName;
+  QString FileExt;  // upper-cased extension at opening, dot included
+  QString PaletteFileName;
+  bool Modified = false;
+  TTileBitmap* ClipTiles = nullptr;
+
+  // --- tile editor history ---
+  TTileUndoStack Undo;
+
+  // --- palette ---
+  TPalette Palette{};
+  bool PaletteModified = false;
+  int32_t PaletteEntrySize = 0;
+  int32_t PaletteCount = 0;
+  TPaletteFormat PaletteFormat = pfRGB;
+  int32_t PaletteRow = 0;
+  uint8_t FGIndex = 1;
+  uint8_t BGIndex = 0;
+
+  // --- position, format and geometry ---
+  int32_t Offset = 0;
+  TTileFormat TileFormat = tf1bpp;
+  int32_t Cols = 16;
+  int32_t Rows = 16;
+  int32_t BytesPerRow = 0;
+  int32_t BytesPerPage = 0;
+  int32_t BytesPerTile = 0;
+  int32_t TileWidth = 8;
+  int32_t TileHeight = 8;
+  int32_t CellWidth = 0;
+  int32_t CellHeight = 0;
+  int32_t BitsPerPixel = 0;
+  int32_t Zoom = 0;
+  TTileBitmap TileBitmap;
+  QImage BackBuffer;
+
+  // --- tile pick and selection ---
+  std::optional<int32_t> CurrentTile;
+  int32_t SelTop = 0;
+  int32_t SelLeft = 0;
+  int32_t SelBottom = 0;
+  int32_t SelRight = 0;
+  bool SelShown = false;
+  bool Selecting = false;
+  bool Placing = false;  // a pasted block waits to be placed
+
+  // --- controls ---
+  QScrollBar* ScrollBar = nullptr;
+  QMenu* Edit1 = nullptr;
+  QAction* Undodrop1 = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* Paste1 = nullptr;
+  QAction* Goto1 = nullptr;
+  QAction* GotoAgain1 = nullptr;
+  QAction* ImportBitmap1 = nullptr;
+  QAction* ExportBitmap1 = nullptr;
+  QAction* ClearArranger1 = nullptr;
+  QMenu* Window1 = nullptr;
+  QMenu* Size1 = nullptr;
+  std::array<QAction*, 4> SizeItems{};  // N1x1..N4x1, Tags 1..4
+  QMenu* Format1 = nullptr;
+  std::array<QAction*, TileFormatCount> FormatItems{};  // Tag = TTileFormat
+  QAction* Gridlines1 = nullptr;
+  QMenu* Palette1 = nullptr;
+  QAction* Load1 = nullptr;
+  QAction* Save1 = nullptr;
+  QAction* SaveAs1 = nullptr;
+  QMenu* Format2 = nullptr;
+  QAction* RGB1 = nullptr;
+  QAction* NES2 = nullptr;
+  QAction* GBC2 = nullptr;
+  QAction* GBA2 = nullptr;
+  QAction* SNES2 = nullptr;
+  QMenu* Entries1 = nullptr;
+  std::array<QAction*, 5> EntriesItems{};  // N161..N2561, Tags 16..256
+  QAction* Transfertoclipboard1 = nullptr;
+
+  // The view's OnActivate: set once the image has loaded.
+  bool OnActivateSet = false;
+
+  // --- opening and activation ---
+  int32_t LoadImage(const QString& name);  // -1 cannot open, 0 no memory, 1 loaded
+  void FormActivate();
+
+  // --- format and geometry ---
+  void SetFormat(TTileFormat f);
+  void Genesis1Click(QAction* sender);
+  void LayoutView();
+  void FormResize();
+  void FormPaint();
+  void DrawSelection();
+  void N4x1Click(QAction* sender);
+  void Gridlines1Click();
+  ScrollRange Range() const;
+  // Decodes the page from the image, never reading past its end.
+  void DecodePage();
+  // Whether the byte offset lies on the page now shown.
+  bool OnPage(int32_t offset) const;
+
+  // --- palette ---
+  void SetPaletteFormat(TPaletteFormat f);
+  void RGB1Click(QAction* sender);
+  void N161Click(QAction* sender);
+  void CheckEntriesItem(int32_t count);
+  // Keeps the first colour of the row after a depth change, then refreshes.
+  void RescalePaletteRowAndRefresh();
+  bool LoadPalette(const QString& name);
+  bool SavePalette(const QString& name);
+  void Load1Click();
+  void Save1Click();
+  void SaveAs1Click();
+  void Transfertoclipboard1Click();
+
+  // --- navigation ---
+  void ScrollBarScroll(int scrollCode, int& position);
+  void ScrollBarChange();
+  void FormKeyDown(int key, TShiftState shift);
+  void UpdateStatusOffset();
+  void Goto1Click();
+  void GotoAgain1Click();
+  // Moves to an offset, clamped; redraws when the position changes.
+  void MoveTo(int64_t offset);
+
+  // --- mouse ---
+  void FormMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+  void FormMouseMove(TShiftState shift, int x, int y);
+  void FormMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+
+  // --- saving and closing ---
+  // Applies the header fix and writes the image; false (with a message shown)
+  // when the file could not be written, and Modified then stays true.
+  bool SaveImage(const QString& name);
+  void FormClose(TCloseAction& action);
+  // Asks the view to close; true when it agreed (it is then released).
+  bool RequestClose();
+  bool Released() const { return released_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildPaletteMenu();
+  void SetClientSize(int width, int height);
+  QSize sizeHint() const override;
+  void FormDestroy();
+
+  bool resizeAttached_ = true;
+  QSize clientSize_;
+  bool released_ = false;
+  std::vector<uint8_t> pageTail_;  // zero-padded copy of a page that runs past the end
+};
+
+}  // namespace vorbelle

@@ -1,0 +1,195 @@
+// The view's palette: its encoding and entry count, palette files and the
+// hand-over of colours to the palette window and the arranger.
+
+#include <QActionGroup>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "arranger/clip_form.h"
+#include "palette/pal_form.h"
+#include "palette/palette_file.h"
+#include "platform/platform.h"
+#include "shell/file_io.h"
+#include "shell/main_form.h"
+#include "view/child_form.h"
+
+namespace vorbelle {
+
+namespace {
+
+QAction* AddRadioItem(QMenu* menu, QActionGroup* group, const char* caption, int tag) {
+  QAction* item = menu->addAction(QString::fromUtf8(caption));
+  item->setCheckable(true);
+  item->setData(tag);
+  group->addAction(item);
+  return item;
+}
+
+// The same name with its extension replaced by ".VRP".
+QString VrpNameFor(const QString& fileName) {
+  const QFileInfo info(fileName);
+  const QString name = info.fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString stem = dot < 0 ? fileName : fileName.left(fileName.size() - (name.size() - dot));
+  return stem + QStringLiteral(".VRP");
+}
+
+}  // namespace
+
+void TChildForm::BuildPaletteMenu() {
+  Palette1 = new QMenu(QStringLiteral("&Παλέτα "), this);
+  Load1 = Palette1->addAction(QStringLiteral("&Άνοιγμα παλέτας"));
+  Save1 = Palette1->addAction(QStringLiteral("&Αποθήκευση παλέτας"));
+  SaveAs1 = Palette1->addAction(QStringLiteral("Αποθήκευση παλέτας &ως..."));
+  connect(Load1, &QAction::triggered, this, [this] { Load1Click(); });
+  connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+  connect(SaveAs1, &QAction::triggered, this, [this] { SaveAs1Click(); });
+  Palette1->addSeparator();
+
+  // Items of one group share Tag 2 (three names for one 15-bit encoding), so
+  // the check is placed by SetPaletteFormat, not by the group.
+  Format2 = Palette1->addMenu(QStringLiteral("&Τύπος"));
+  auto* formatGroup = new QActionGroup(this);
+  RGB1 = AddRadioItem(Format2, formatGroup, "&RGB", pfRGB);
+  NES2 = AddRadioItem(Format2, formatGroup, "&NES", pfNES);
+  GBC2 = AddRadioItem(Format2, formatGroup, "&GBC", pfBGR15);
+  GBA2 = AddRadioItem(Format2, formatGroup, "GB&A", pfBGR15);
+  SNES2 = AddRadioItem(Format2, formatGroup, "&SNES", pfBGR15);
+  for (QAction* item : {RGB1, NES2, GBC2, GBA2, SNES2})
+    connect(item, &QAction::triggered, this, [this, item] { RGB1Click(item); });
+
+  Entries1 = Palette1->addMenu(QStringLiteral("&Χρώματα"));
+  auto* countGroup = new QActionGroup(this);
+  static const std::pair<const char*, int> kCounts[] = {
+      {"&16", 16}, {"&32", 32}, {"&64", 64}, {"12&8", 128}, {"&256", 256}};
+  for (size_t i = 0; i < EntriesItems.size(); ++i) {
+    QAction* item = AddRadioItem(Entries1, countGroup, kCounts[i].first, kCounts[i].second);
+    connect(item, &QAction::triggered, this, [this, item] { N161Click(item); });
+    EntriesItems[i] = item;
+  }
+  // A new view has no check mark in either submenu.
+  formatGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  countGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+
+  Palette1->addSeparator();
+  Transfertoclipboard1 = Palette1->addAction(QStringLiteral("Μεταφορά στο πρόχειρο"));
+  connect(Transfertoclipboard1, &QAction::triggered, this, [this] { Transfertoclipboard1Click(); });
+}
+
+void TChildForm::SetPaletteFormat(TPaletteFormat f) {
+  PaletteFormat = f;
+  PaletteEntrySize = vorbelle::PaletteEntrySize(f);
+  QAction* checked = f == pfNES ? NES2 : f == pfBGR15 ? SNES2 : RGB1;
+  checked->setChecked(true);
+}
+
+void TChildForm::RGB1Click(QAction* sender) { SetPaletteFormat(TPaletteFormat(sender->data().toInt())); }
+
+void TChildForm::CheckEntriesItem(int32_t count) {
+  for (QAction* item : EntriesItems)
+    if (item->data().toInt() == count) item->setChecked(true);
+}
+
+void TChildForm::N161Click(QAction* sender) {
+  PaletteCount = sender->data().toInt();
+  sender->setChecked(true);
+  PaletteRow = 0;
+  if (MainForm->ActiveView == this) {
+    PalForm->Row = 0;
+    PalForm->EntryCount = PaletteCount;
+    PalForm->RefreshPalette();
+  }
+}
+
+void TChildForm::RescalePaletteRowAndRefresh() {
+  if (MainForm->ActiveView != this) {  // the palette window serves another window
+    FormPaint();
+    return;
+  }
+  if (PalForm->BitsPerPixel != BitsPerPixel) {
+    PaletteRow = RescalePaletteRow(PaletteRow, PalForm->BitsPerPixel, BitsPerPixel);
+    PalForm->BitsPerPixel = BitsPerPixel;
+    PalForm->Row = PaletteRow;
+  }
+  PalForm->RefreshPalette();
+}
+
+// --- palette files ---
+
+bool TChildForm::LoadPalette(const QString& name) {
+  const ReadResult read = ReadWholeFile(name.toStdString());
+  if (read.status != ReadResult::Status::Ok) return false;
+  const PaletteFileKind kind = PaletteFileKindOf(name.toStdString());
+  if (kind == PaletteFileKind::Unknown) return false;
+  // The whole file is parsed first: nothing is applied from a broken one.
+  const ParsedPalette parsed = ParsePaletteFile(read.bytes, kind);
+  switch (parsed.Error) {
+    case PaletteParseError::None: break;
+    case PaletteParseError::BadMagic:
+    case PaletteParseError::BadFormatByte:
+      MessageBox(QStringLiteral("Πρόβλημα: Η παλέτα δεν έχει την σωστή μορφή του VRB. "),
+                 QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+      return false;
+    default: return false;
+  }
+  SetPaletteFormat(parsed.Format);
+  PaletteCount = parsed.Count;
+  CheckEntriesItem(PaletteCount);
+  PaletteFileName = name;
+  PaletteRow = 0;
+  PalForm->Row = 0;
+  PalForm->EntryCount = PaletteCount;
+  std::copy_n(parsed.Entries.begin(), PaletteCount, Palette.begin());
+  return true;
+}
+
+bool TChildForm::SavePalette(const QString& name) {
+  const std::vector<uint8_t> bytes = WriteVrpFile(Palette, PaletteFormat, PaletteCount);
+  const WriteResult written = WriteFileAtomically(name.toStdString(), bytes);
+  if (!written.ok) {
+    MessageBox(QStringLiteral("Πρόβλημα: η παλέτα δεν αποθηκεύτηκε στο αρχείο '%1'\n(%2)")
+                   .arg(name, QString::fromStdString(written.error)),
+               QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+void TChildForm::Save1Click() {
+  // A palette read from an emulator's save state is never written over it:
+  // the user is offered a palette file of its own instead.
+  if (PaletteFileKindOf(PaletteFileName.toStdString()) != PaletteFileKind::Vrp) {
+    MainForm->SavePalDialog.FileName = VrpNameFor(PaletteFileName);
+    if (!MainForm->SavePalDialog.Execute()) return;
+    if (PaletteFileKindOf(MainForm->SavePalDialog.FileName.toStdString()) != PaletteFileKind::Vrp)
+      MainForm->SavePalDialog.FileName = VrpNameFor(MainForm->SavePalDialog.FileName);
+    PaletteFileName = MainForm->SavePalDialog.FileName;
+  }
+  SavePalette(PaletteFileName);
+}
+
+void TChildForm::SaveAs1Click() {
+  MainForm->SavePalDialog.FileName = PaletteFileName;
+  if (!MainForm->SavePalDialog.Execute()) return;
+  PaletteFileName = MainForm->SavePalDialog.FileName;
+  Save1Click();
+}
+
+void TChildForm::Load1Click() {
+  if (PaletteModified &&
+      MessageBox(QStringLiteral("Η παλέτα έχει τροποποιηθεί. Να γίνει αποθήκευση;"),
+                 QStringLiteral("Vorbelle"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+    Save1Click();
+  MainForm->OpenPalDialog.FileName = PaletteFileName;
+  if (!MainForm->OpenPalDialog.Execute()) return;
+  if (LoadPalette(MainForm->OpenPalDialog.FileName)) {
+    if (MainForm->ActiveView == this) PalForm->RefreshPalette();
+  } else {
+    MessageBox(QStringLiteral("Η παλέτα δεν φορτώθηκε"), QStringLiteral("Vorbelle"),
+               MB_OK | MB_ICONERROR);
+  }
+}
+
+void TChildForm::Transfertoclipboard1Click() { ClipForm->TakePalette(Palette); }
+
+}  // namespace vorbelle

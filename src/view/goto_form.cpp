@@ -1,0 +1,162 @@
+#include "view/goto_form.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "platform/platform.h"
+#include "shell/main_form.h"
+#include "view/child_form.h"
+#include "view/goto_number.h"
+
+namespace vorbelle {
+
+TGotoForm* GotoForm = nullptr;
+
+namespace {
+
+QGroupBox* RadioGroup(QWidget* parent, const char* caption, QButtonGroup* buttons,
+                      std::initializer_list<const char*> items, bool twoColumns, QRect at) {
+  auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+  box->setGeometry(at);
+  QBoxLayout* layout = twoColumns ? static_cast<QBoxLayout*>(new QHBoxLayout(box))
+                                  : static_cast<QBoxLayout*>(new QVBoxLayout(box));
+  int id = 0;
+  for (const char* item : items) {
+    auto* radio = new QRadioButton(QString::fromUtf8(item), box);
+    buttons->addButton(radio, id++);
+    layout->addWidget(radio);
+  }
+  buttons->button(0)->setChecked(true);
+  return box;
+}
+
+int Base(int radixIndex) { return radixIndex == 0 ? 16 : 10; }
+
+}  // namespace
+
+TGotoForm::TGotoForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  setWindowTitle(QStringLiteral("Εύρεση με διεύθυνση offset"));
+  setFixedSize(330, 122);
+  setModal(true);
+
+  radixButtons_ = new QButtonGroup(this);
+  RadixGroup = RadioGroup(this, "Βάση ", radixButtons_, {"16", "10"}, true, {8, 4, 120, 50});
+  connect(radixButtons_, &QButtonGroup::idClicked, this, [this] { RadixGroupClick(); });
+
+  OffsetBox = new QGroupBox(QStringLiteral("Offset"), this);
+  OffsetBox->setGeometry(8, 58, 120, 56);
+  GotoEdit = new QLineEdit(OffsetBox);
+  QFont courier(QStringLiteral("Courier"));
+  courier.setStyleHint(QFont::TypeWriter);
+  GotoEdit->setFont(courier);
+  GotoEdit->setGeometry(10, 22, 100, 24);
+  GotoEdit->setMaxLength(8);
+  GotoEdit->installEventFilter(this);
+
+  methodButtons_ = new QButtonGroup(this);
+  MethodGroup = RadioGroup(this, "Τρόπος", methodButtons_, {"&Απόλυτος", "&Σχετικός"}, false,
+                           {136, 4, 100, 110});
+
+  GoButton = new QPushButton(QStringLiteral("Εύρεση"), this);
+  GoButton->setGeometry(246, 12, 75, 25);
+  GoButton->setAutoDefault(false);
+  CancelButton = new QPushButton(QStringLiteral("Άκυρο"), this);
+  CancelButton->setGeometry(246, 44, 75, 25);
+  CancelButton->setAutoDefault(false);
+  connect(GoButton, &QPushButton::clicked, this, &TGotoForm::GoButtonClick);
+  connect(CancelButton, &QPushButton::clicked, this, &TGotoForm::CancelButtonClick);
+}
+
+int TGotoForm::RadixIndex() const { return radixButtons_->checkedId(); }
+int TGotoForm::MethodIndex() const { return methodButtons_->checkedId(); }
+
+void TGotoForm::SetRadixIndex(int index) {
+  radixButtons_->button(index)->setChecked(true);
+  RadixGroupClick();
+}
+
+void TGotoForm::SetMethodIndex(int index) { methodButtons_->button(index)->setChecked(true); }
+
+void TGotoForm::GoButtonClick() {
+  TChildForm* view = MainForm->ActiveMDIChild();
+  if (!view) return;
+  const QString text = GotoEdit->text();
+  if (text.isEmpty()) return;
+  const std::string typed = text.toStdString();
+  const int base = Base(RadixIndex());
+  const std::optional<int32_t> value = ReadGotoNumber(typed, base);
+  if (!value) {
+    ShowException(QString::fromStdString(ConversionErrorText(typed, base)));
+    return;
+  }
+  GotoValue = *value;
+  const ScrollRange range = view->Range();
+  view->MoveTo(GotoTarget(view->Offset, GotoValue, MethodIndex() == 1, range.Min, range.Max));
+  if (isVisible()) done(QDialog::Accepted);
+}
+
+void TGotoForm::CancelButtonClick() { done(QDialog::Rejected); }
+
+bool TGotoForm::GotoEditKeyPress(QChar& key) {
+  if (key == QChar(8)) return true;
+  if (key == QChar('\r') || key == QChar('\n')) {
+    GoButtonClick();
+    return false;
+  }
+  if (key.unicode() > 0x7F) return false;
+  const char passed = GotoKeyFilter(char(key.unicode()), Base(RadixIndex()));
+  if (!passed) return false;
+  key = QChar(passed);
+  return true;
+}
+
+bool TGotoForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != GotoEdit || event->type() != QEvent::KeyPress)
+    return QDialog::eventFilter(watched, event);
+  auto* keyEvent = static_cast<QKeyEvent*>(event);
+  const QString text = keyEvent->text();
+  if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) {
+    QChar enter('\r');
+    GotoEditKeyPress(enter);
+    return true;
+  }
+  if (text.isEmpty()) return false;  // movement and editing keys keep working
+  QChar key = text.front();
+  if (!GotoEditKeyPress(key)) return true;
+  if (key == QChar(8)) return false;
+  if (key != text.front()) {  // upper-cased: insert the changed character
+    GotoEdit->insert(QString(key));
+    return true;
+  }
+  return false;
+}
+
+void TGotoForm::RadixGroupClick() {
+  const int now = RadixIndex();
+  if (now == shownRadix_) return;
+  const QString text = GotoEdit->text();
+  if (text.isEmpty()) {
+    shownRadix_ = now;
+    return;
+  }
+  const int from = Base(shownRadix_);
+  const std::optional<int32_t> value = ReadGotoNumber(text.toStdString(), from);
+  if (!value) {
+    ShowException(QString::fromStdString(ConversionErrorText(text.toStdString(), from)));
+    shownRadix_ = now;  // the text stays as it was
+    return;
+  }
+  GotoValue = *value;
+  GotoEdit->setText(QString::fromStdString(FormatGotoNumber(GotoValue, Base(now))));
+  shownRadix_ = now;
+}
+
+}  // namespace vorbelle
