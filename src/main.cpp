@@ -1,5 +1,6 @@
 // Vorbelle: a tile graphics editor for cartridge images.
 
+#include <QScreen>
 #include <exception>
 
 #include "platform/platform.h"
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
   vorbelle::TApplication app(argc, argv);
   try {
     vorbelle::CreateForms();
+    // Maximised also where no window manager does it for us.
+    if (const QScreen* screen = vorbelle::MainForm->screen())
+      vorbelle::MainForm->setGeometry(screen->availableGeometry());
     vorbelle::MainForm->showMaximized();
     app.exec();
   } catch (const std::exception& e) {

@@ -122,4 +122,20 @@ QIcon ToolIcon(ToolGlyph glyph) {
   return icon;
 }
 
+QIcon AppIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const int half = size / 2;
+    const QColor colours[4] = {QColor(57, 51, 255), QColor(99, 207, 99), QColor(220, 255, 255),
+                               QColor(191, 115, 0)};
+    for (int i = 0; i < 4; ++i)
+      p.fillRect((i % 2) * half, (i / 2) * half, half - 1, half - 1, colours[i]);
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
 }  // namespace vorbelle

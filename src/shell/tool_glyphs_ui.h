@@ -10,4 +10,7 @@ enum class ToolGlyph { Open, Save, ZoomIn, ZoomOut, Grid, Mirror, Flip, Rotate, 
 
 QIcon ToolIcon(ToolGlyph glyph);
 
+// The program's own icon: four coloured tiles.
+QIcon AppIcon();
+
 }  // namespace vorbelle

@@ -8,12 +8,14 @@
 #include "platform/platform.h"
 #include "shell/about_form.h"
 #include "shell/main_form.h"
+#include "shell/tool_glyphs_ui.h"
 #include "view/goto_form.h"
 
 namespace vorbelle {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Vorbelle"));
+  setWindowIcon(AppIcon());
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
