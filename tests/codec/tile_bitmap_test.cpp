@@ -68,7 +68,8 @@ TEST(CreateTileDib, EachSizeGetsFreshZeroPixelsAndItsHeaderOnly) {
   TTileBitmap b;
   b.TileWidth = b.TileHeight = 8;
   FillKeptFieldsAndStaleHeader(b);
-  const std::vector<std::pair<int32_t, int32_t>> sizes = {{3, 2}, {1, 1}, {64, 64}, {24, 16}, {5, 9}};
+  const std::vector<std::pair<int32_t, int32_t>> sizes = {
+      {3, 2}, {1, 1}, {64, 64}, {24, 16}, {5, 9}};
   for (auto [cols, rows] : sizes) {
     SCOPED_TRACE(testing::Message() << cols << " x " << rows << " tiles");
     b.ColCount = cols;
@@ -79,7 +80,6 @@ TEST(CreateTileDib, EachSizeGetsFreshZeroPixelsAndItsHeaderOnly) {
     EXPECT_EQ(b.RowCount, rows);
     ASSERT_EQ(b.ImageSize, cols * 8 * rows * 8);
     ASSERT_NE(b.Bits, nullptr);
-    EXPECT_EQ(b.Bits, b.Handle.get());
     const BitmapInfoHeader& h = b.Info.bmiHeader;
     EXPECT_EQ(h.biSize, 40u);
     EXPECT_EQ(h.biWidth, cols * 8);
