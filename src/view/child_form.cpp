@@ -234,11 +234,14 @@ void TChildForm::LayoutView() {
   BytesPerPage = BytesPerRow * Rows;
   {
     const QSignalBlocker quiet(ScrollBar);  // this layout decodes and paints below
+    const int32_t before = Offset;
     const ScrollRange range =
         PageScrollRange(RomSize, BytesPerPage, ScrollMinimum(TileFormat, {RomData, size_t(RomSize)}));
     ScrollBar->setRange(range.Min, range.Max);
     Offset = range.Clamp(Offset);
     ScrollBar->setValue(Offset);
+    // A page that no longer fits moved the view: the status line follows it.
+    if (Offset != before) UpdateStatusOffset();
   }
   CellWidth = TileWidth * Zoom;
   CellHeight = TileHeight * Zoom;
