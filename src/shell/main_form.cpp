@@ -305,6 +305,7 @@ void TMainForm::OpenImage(const QString& name) {
     sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                         Qt::WindowCloseButtonHint);
+    sub->setWindowIcon(AppIcon());
     sub->show();
     view->LayoutView();
     view->setWindowTitle(NamePart(view->FileName));
