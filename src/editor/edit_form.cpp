@@ -42,6 +42,8 @@ TEditForm::TEditForm(QWidget* parent)
   workspace.setColor(QPalette::Window, QColor(128, 128, 128));  // application workspace grey
   ToolPanel->setPalette(workspace);
   ToolPanel->setCursor(Qt::ArrowCursor);
+  // Presses on the panel are the panel's: they never reach the tile area.
+  ToolPanel->setAttribute(Qt::WA_NoMousePropagation);
 
   struct ButtonSpec {
     QToolButton** button;
@@ -179,7 +181,8 @@ void TEditForm::FormMouseMove(TShiftState, int x, int y) {
 }
 
 void TEditForm::FormMouseUp(Qt::MouseButton, TShiftState, int, int) {
-  if (!Tile || !Painting) return;
+  // Every release commits (CommitTile does nothing without a tile): a click
+  // is one undo step, and so is each button let go in a stroke that used two.
   Painting = false;
   CommitTile();
 }
