@@ -1,29 +1,16 @@
 // Saving, closing and destroying ROM views.
 
-#include <QFileInfo>
-
 #include "arranger/clip_form.h"
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "platform/platform.h"
 #include "shell/file_io.h"
+#include "shell/file_name_ui.h"
 #include "shell/header_fix.h"
 #include "shell/main_form.h"
 #include "view/child_form.h"
 
 namespace vorbelle {
-
-namespace {
-
-QString NamePart(const QString& path) { return QFileInfo(path).fileName(); }
-
-QString ExtensionOf(const QString& fileName) {
-  const QString name = NamePart(fileName);
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  return dot < 0 ? QString() : name.mid(dot);
-}
-
-}  // namespace
 
 bool TChildForm::SaveImage(const QString& name) {
   ApplyHeaderFix(FileExt.toStdString(), {RomData, size_t(RomSize)});
@@ -46,7 +33,7 @@ void TChildForm::FormClose(TCloseAction& action) {
     action = caFree;
     return;
   }
-  const QString question = QStringLiteral(" Αποθήκευση του %1?").arg(NamePart(FileName));
+  const QString question = QStringLiteral(" Αποθήκευση του %1?").arg(NamePartOf(FileName));
   switch (MessageBox(question, QStringLiteral("Vorbelle"), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
       if (SaveImage(FileName)) {
@@ -96,14 +83,14 @@ void TMainForm::SaveAs1Click() {
   SaveROMDialog.FileName = view->FileName;
   if (!SaveROMDialog.Execute()) return;
   QString chosen = SaveROMDialog.FileName;
-  if (ExtensionOf(chosen).isEmpty()) chosen += ExtensionOf(view->FileName);
+  if (ExtensionPartOf(chosen).isEmpty()) chosen += ExtensionPartOf(view->FileName);
   const QString previous = view->FileName;
   view->FileName = chosen;
   if (!view->SaveImage(view->FileName)) {
     view->FileName = previous;  // the view still belongs to the file it came from
     return;
   }
-  view->setWindowTitle(NamePart(view->FileName));
+  view->setWindowTitle(NamePartOf(view->FileName));
 }
 
 }  // namespace vorbelle

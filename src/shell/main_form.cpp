@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +16,7 @@
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "shell/about_form.h"
+#include "shell/file_name_ui.h"
 #include "shell/tool_glyphs_ui.h"
 #include "view/child_form.h"
 
@@ -31,8 +31,6 @@ QAction* AddItem(QMenu* menu, const char* caption, const QKeySequence& shortcut 
   if (!shortcut.isEmpty()) action->setShortcut(shortcut);
   return action;
 }
-
-QString NamePart(const QString& path) { return QFileInfo(path).fileName(); }
 
 }  // namespace
 
@@ -308,7 +306,7 @@ void TMainForm::OpenImage(const QString& name) {
     sub->setWindowIcon(AppIcon());
     sub->show();
     view->LayoutView();
-    view->setWindowTitle(NamePart(view->FileName));
+    view->setWindowTitle(NamePartOf(view->FileName));
     MdiArea->setUpdatesEnabled(true);
     view->OnActivateSet = true;
     MergeMenus(view);

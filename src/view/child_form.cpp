@@ -2,7 +2,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "shell/file_io.h"
+#include "shell/file_name_ui.h"
 #include "shell/main_form.h"
 #include "view/offset_text.h"
 
@@ -30,13 +30,6 @@ QAction* AddItem(QMenu* menu, const char* caption, const QKeySequence& shortcut 
   QAction* action = menu->addAction(QString::fromUtf8(caption));
   if (!shortcut.isEmpty()) action->setShortcut(shortcut);
   return action;
-}
-
-// The extension of a file name: from the last dot of its name part, dot included.
-QString ExtensionOf(const QString& fileName) {
-  const QString name = QFileInfo(fileName).fileName();
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  return dot < 0 ? QString() : name.mid(dot);
 }
 
 }  // namespace
@@ -140,12 +133,10 @@ int32_t TChildForm::LoadImage(const QString& name) {
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
 
-  FileExt = ExtensionOf(FileName).toUpper();
+  FileExt = QString::fromStdString(UpperAscii(ExtensionOf(FileName.toStdString())));
   SetFormat(InitialFormatForExtension(FileExt.toStdString().c_str()));
 
-  PaletteFileName = FileExt.isEmpty()
-                        ? FileName + QStringLiteral(".VRP")
-                        : FileName.left(FileName.size() - FileExt.size()) + QStringLiteral(".VRP");
+  PaletteFileName = WithExtensionOf(FileName, QStringLiteral(".VRP"));
   if (!LoadPalette(PaletteFileName)) {
     SetPaletteFormat(pfRGB);
     PaletteCount = 256;
