@@ -256,8 +256,12 @@ bool TPalForm::REditKeyPress(QChar key) {
 bool TPalForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress &&
       (watched == REdit || watched == GEdit || watched == BEdit)) {
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (!text.isEmpty() && !REditKeyPress(text.front())) return true;  // discarded
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Delete and the focus keys type no character, whatever text they carry.
+    const bool typesCharacter = key->key() != Qt::Key_Delete && key->key() != Qt::Key_Tab &&
+                                key->key() != Qt::Key_Backtab;
+    const QString text = key->text();
+    if (typesCharacter && !text.isEmpty() && !REditKeyPress(text.front())) return true;  // discarded
   }
   return QWidget::eventFilter(watched, event);
 }
