@@ -142,6 +142,8 @@ class TChildForm : public QWidget {
   void RescalePaletteRowAndRefresh();
   bool LoadPalette(const QString& name);
   bool SavePalette(const QString& name);
+  // Where a palette named so is saved: a save state's name becomes ".VRP".
+  static QString PaletteSaveName(const QString& name);
   void Load1Click();
   void Save1Click();
   void SaveAs1Click();

@@ -2,7 +2,6 @@
 // hand-over of colours to the palette window and the arranger.
 
 #include <QActionGroup>
-#include <QFileInfo>
 #include <QMenu>
 
 #include "arranger/clip_form.h"
@@ -10,6 +9,7 @@
 #include "palette/palette_file.h"
 #include "platform/platform.h"
 #include "shell/file_io.h"
+#include "shell/file_name_ui.h"
 #include "shell/main_form.h"
 #include "view/child_form.h"
 
@@ -23,15 +23,6 @@ QAction* AddRadioItem(QMenu* menu, QActionGroup* group, const char* caption, int
   item->setData(tag);
   group->addAction(item);
   return item;
-}
-
-// The same name with its extension replaced by ".VRP".
-QString VrpNameFor(const QString& fileName) {
-  const QFileInfo info(fileName);
-  const QString name = info.fileName();
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  const QString stem = dot < 0 ? fileName : fileName.left(fileName.size() - (name.size() - dot));
-  return stem + QStringLiteral(".VRP");
 }
 
 }  // namespace
@@ -155,24 +146,29 @@ bool TChildForm::SavePalette(const QString& name) {
   return true;
 }
 
+// A palette read from an emulator's save state is never written over it: the
+// palette goes to a file of its own, the same name with ".VRP".
+QString TChildForm::PaletteSaveName(const QString& name) {
+  const PaletteFileKind kind = PaletteFileKindOf(name.toStdString());
+  const bool saveState = kind == PaletteFileKind::NesticleState || kind == PaletteFileKind::ZsnesState;
+  return saveState ? WithExtensionOf(name, QStringLiteral(".VRP")) : name;
+}
+
 void TChildForm::Save1Click() {
-  // A palette read from an emulator's save state is never written over it:
-  // the user is offered a palette file of its own instead.
-  if (PaletteFileKindOf(PaletteFileName.toStdString()) != PaletteFileKind::Vrp) {
-    MainForm->SavePalDialog.FileName = VrpNameFor(PaletteFileName);
+  if (PaletteSaveName(PaletteFileName) != PaletteFileName) {
+    // The palette came from a save state: ask where its own file goes.
+    MainForm->SavePalDialog.FileName = PaletteSaveName(PaletteFileName);
     if (!MainForm->SavePalDialog.Execute()) return;
-    if (PaletteFileKindOf(MainForm->SavePalDialog.FileName.toStdString()) != PaletteFileKind::Vrp)
-      MainForm->SavePalDialog.FileName = VrpNameFor(MainForm->SavePalDialog.FileName);
-    PaletteFileName = MainForm->SavePalDialog.FileName;
+    PaletteFileName = PaletteSaveName(MainForm->SavePalDialog.FileName);
   }
   SavePalette(PaletteFileName);
 }
 
 void TChildForm::SaveAs1Click() {
-  MainForm->SavePalDialog.FileName = PaletteFileName;
+  MainForm->SavePalDialog.FileName = PaletteSaveName(PaletteFileName);
   if (!MainForm->SavePalDialog.Execute()) return;
-  PaletteFileName = MainForm->SavePalDialog.FileName;
-  Save1Click();
+  PaletteFileName = PaletteSaveName(MainForm->SavePalDialog.FileName);
+  SavePalette(PaletteFileName);
 }
 
 void TChildForm::Load1Click() {

@@ -38,6 +38,10 @@ QGroupBox* RadioGroup(QWidget* parent, const char* caption, QButtonGroup* button
 
 int Base(int radixIndex) { return radixIndex == 0 ? 16 : 10; }
 
+// Typing stops at 8 characters; a base switch may write more (-2147483648 has 11).
+constexpr int kTypedLength = 8;
+constexpr int kTextLength = 11;
+
 }  // namespace
 
 TGotoForm::TGotoForm(QWidget* parent)
@@ -58,7 +62,7 @@ TGotoForm::TGotoForm(QWidget* parent)
   courier.setStyleHint(QFont::TypeWriter);
   GotoEdit->setFont(courier);
   GotoEdit->setGeometry(10, 22, 100, 24);
-  GotoEdit->setMaxLength(8);
+  GotoEdit->setMaxLength(kTextLength);  // the typing limit is kept by eventFilter
   GotoEdit->installEventFilter(this);
 
   methodButtons_ = new QButtonGroup(this);
@@ -132,6 +136,8 @@ bool TGotoForm::eventFilter(QObject* watched, QEvent* event) {
   QChar key = text.front();
   if (!GotoEditKeyPress(key)) return true;
   if (key == QChar(8)) return false;
+  // A typed character may replace the selection, but never makes the text longer than 8.
+  if (GotoEdit->text().size() - GotoEdit->selectedText().size() >= kTypedLength) return true;
   if (key != text.front()) {  // upper-cased: insert the changed character
     GotoEdit->insert(QString(key));
     return true;

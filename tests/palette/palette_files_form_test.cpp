@@ -407,6 +407,7 @@ TEST_F(PaletteFilesForm, SaveStateIsNeverWrittenOver) {
       {"Quest.sta", nes, kLoad, nullptr, nullptr, "Quest.VRP"},
       {"GAME.ZST", snes, kSaveAs, nullptr, nullptr, "GAME.VRP"},
       {"GAME.ZST", snes, kSaveAs, "as.VRP", "as.VRP", "GAME.VRP"},
+      {"GAME.ZST", snes, kSaveAs, "GAME.ZST", "GAME.VRP", "GAME.VRP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.state) + " via " + std::to_string(c.via) + " " +
@@ -433,8 +434,8 @@ TEST_F(PaletteFilesForm, SaveStateIsNeverWrittenOver) {
         view->Load1Click();
         break;
       case kSaveAs:
-        // Save as proposes the save state itself; confirming it leads to the question for a name.
-        Scripted().FileAnswers = {state, chosen};
+        // Save as proposes the palette file of the save state, never the state itself.
+        Scripted().FileAnswers = {chosen};
         view->SaveAs1Click();
         break;
     }
