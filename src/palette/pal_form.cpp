@@ -38,6 +38,7 @@ TPalForm::TPalForm(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) {
   setWindowTitle(QStringLiteral("Παλέτα"));
   setFixedSize(431, 82);
+  move(545, 560);  // below the arranger and the tile editor
   QFont small = font();
   small.setPixelSize(11);
   setFont(small);

@@ -2,12 +2,14 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 #include <cstring>
 
 #include "codec/decode.h"
@@ -137,7 +139,11 @@ int32_t TChildForm::LoadImage(const QString& name) {
   SetFormat(InitialFormatForExtension(FileExt.toStdString().c_str()));
 
   PaletteFileName = WithExtensionOf(FileName, QStringLiteral(".VRP"));
-  if (!LoadPalette(PaletteFileName)) {
+  // File names are case-sensitive here: a palette file saved elsewhere may
+  // carry its extension in lower case.
+  const QString lowerCase = WithExtensionOf(FileName, QStringLiteral(".vrp"));
+  const bool onlyLowerCase = !QFileInfo::exists(PaletteFileName) && QFileInfo::exists(lowerCase);
+  if (!LoadPalette(onlyLowerCase ? lowerCase : PaletteFileName)) {
     SetPaletteFormat(pfRGB);
     PaletteCount = 256;
     Palette = DefaultPalette;
@@ -184,6 +190,7 @@ void TChildForm::SetFormat(TTileFormat f) {
   BytesPerPage = BytesPerRow * Rows;
   const ScrollRange range = PageScrollRange(RomSize, BytesPerPage, minimum);
   ScrollBar->setRange(range.Min, range.Max);
+  SetScrollSteps();
   Offset = range.Clamp(Offset);
   ScrollBar->setValue(Offset);
   UpdateStatusOffset();
@@ -229,6 +236,7 @@ void TChildForm::LayoutView() {
     const ScrollRange range =
         PageScrollRange(RomSize, BytesPerPage, ScrollMinimum(TileFormat, {RomData, size_t(RomSize)}));
     ScrollBar->setRange(range.Min, range.Max);
+    SetScrollSteps();
     Offset = range.Clamp(Offset);
     ScrollBar->setValue(Offset);
     // A page that no longer fits moved the view: the status line follows it.
@@ -263,6 +271,20 @@ void TChildForm::SetClientSize(int width, int height) {
 
 QSize TChildForm::sizeHint() const {
   return clientSize_.isValid() ? clientSize_ : QSize(272, 256);
+}
+
+void TChildForm::SetScrollSteps() {
+  // The wheel moves whole rows, as the arrow buttons do.
+  ScrollBar->setSingleStep(std::max(BytesPerRow, 1));
+  ScrollBar->setPageStep(std::max(BytesPerPage, 1));
+}
+
+void TChildForm::wheelEvent(QWheelEvent* event) {
+  const int notches = event->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
+  for (int i = 0; i < std::abs(notches); ++i)
+    ScrollBar->triggerAction(notches > 0 ? QAbstractSlider::SliderSingleStepSub
+                                         : QAbstractSlider::SliderSingleStepAdd);
+  event->accept();
 }
 
 void TChildForm::FormResize() {

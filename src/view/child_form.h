@@ -181,11 +181,13 @@ class TChildForm : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void BuildMenus();
   void BuildPaletteMenu();
   void SetClientSize(int width, int height);
+  void SetScrollSteps();
   QSize sizeHint() const override;
   void FormDestroy();
 

@@ -87,6 +87,24 @@ TEST_F(PaletteMenuForm, PaletteFileOfTheSameNameIsTriedFirst) {
   EXPECT_TRUE(Scripted().Messages.empty());
 }
 
+// A palette file beside the image whose extension is in lower case is found
+// too; a missing one leaves the derived upper-case name for the first save.
+TEST_F(PaletteMenuForm, LowerCasePaletteFileOfTheSameNameIsFound) {
+  TPalette own{};
+  own[1] = {1, 2, 3};
+  dir.Write("lower.vrp", WriteVrpFile(own, pfRGB, 16));
+  TChildForm* found = Open("lower.nes", test::RandomBytes(0x8000, 3));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->PaletteCount, 16);
+  EXPECT_EQ(found->Palette[1], own[1]);
+  EXPECT_EQ(found->PaletteFileName, PathOf("lower.vrp"));
+
+  TChildForm* missing = Open("none.nes", test::RandomBytes(0x8000, 4));
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->Palette, DefaultPalette);
+  EXPECT_EQ(missing->PaletteFileName, PathOf("none.VRP"));
+}
+
 TEST_F(PaletteMenuForm, EncodingMenuSetsTheFormatAndPlacesTheCheck) {
   TChildForm* view = Open("enc.bin", test::RandomBytes(0x10000, 3));
   ASSERT_NE(view, nullptr);

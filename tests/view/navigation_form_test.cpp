@@ -16,6 +16,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
 
@@ -655,6 +656,35 @@ TEST_F(NavigationForm, UserPagesDragsTheThumbAndGoesToAnOffset) {
   for (int i = 0; i < 5; ++i) QTest::keyClick(view, Qt::Key_PageDown);
   EXPECT_EQ(view->Offset, max);
   EXPECT_EQ(Panel(1), "Offset: 003FF800 (99%)");
+}
+
+}  // namespace
+}  // namespace vorbelle
+
+namespace vorbelle {
+namespace {
+
+// The wheel moves whole rows, over the page and over the scroll bar alike.
+TEST_F(NavigationForm, WheelMovesWholeRows) {
+  TChildForm* view = Open("wheel.bin", std::vector<uint8_t>(0x10000, 0));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->BytesPerRow, 128);
+  const QPoint centre = view->rect().center();
+  auto wheel = [](QWidget* target, QPoint at, int notches) {
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, notches * 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+  };
+  wheel(view, centre, -2);
+  EXPECT_EQ(view->Offset, 256);
+  wheel(view, centre, 1);
+  EXPECT_EQ(view->Offset, 128);
+  wheel(view->ScrollBar, QPoint(8, 8), -1);
+  EXPECT_GT(view->Offset, 128);
+  EXPECT_EQ(view->Offset % 128, 0);
+  EXPECT_EQ(view->ScrollBar->value(), view->Offset);
+  wheel(view, centre, 50);  // far past the start: stops at the minimum
+  EXPECT_EQ(view->Offset, 0);
 }
 
 }  // namespace
