@@ -242,18 +242,18 @@ void TEditForm::changeEvent(QEvent* event) {
 
 void TEditForm::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  FormMouseDown(event->button(), ShiftStateFromQt(unsigned(event->modifiers().toInt())), p.x(),
+  FormMouseDown(event->button(), ShiftState(*event), p.x(),
                 p.y());
 }
 
 void TEditForm::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  FormMouseMove(ShiftStateFromQt(unsigned(event->modifiers().toInt())), p.x(), p.y());
+  FormMouseMove(ShiftState(*event), p.x(), p.y());
 }
 
 void TEditForm::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  FormMouseUp(event->button(), ShiftStateFromQt(unsigned(event->modifiers().toInt())), p.x(),
+  FormMouseUp(event->button(), ShiftState(*event), p.x(),
               p.y());
 }
 

@@ -28,7 +28,7 @@ void TShape::paintEvent(QPaintEvent*) {
 
 void TShape::mousePressEvent(QMouseEvent* event) {
   if (OnMouseDown)
-    OnMouseDown(this, event->button(), ShiftStateFromQt(unsigned(event->modifiers().toInt())),
+    OnMouseDown(this, event->button(), ShiftState(*event),
                 event->position().toPoint().x(), event->position().toPoint().y());
 }
 

@@ -89,7 +89,7 @@ TShiftState ShiftStateFromQt(unsigned qtModifiers) {
   return s;
 }
 
-TShiftState ShiftState(const QKeyEvent& event) {
+TShiftState ShiftState(const QInputEvent& event) {
   return ShiftStateFromQt(unsigned(event.modifiers().toInt()));
 }
 

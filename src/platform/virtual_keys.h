@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class QInputEvent;
 class QKeyEvent;
 
 namespace vorbelle {
@@ -44,6 +45,7 @@ int VirtualKeyFromQt(int qtKey, bool keypad);
 int VirtualKey(const QKeyEvent& event);
 
 TShiftState ShiftStateFromQt(unsigned qtModifiers);
-TShiftState ShiftState(const QKeyEvent& event);
+// The shift state of a key or mouse event.
+TShiftState ShiftState(const QInputEvent& event);
 
 }  // namespace vorbelle

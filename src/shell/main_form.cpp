@@ -1,4 +1,5 @@
 #include "shell/main_form.h"
+#include "shell/menu_item_ui.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -23,16 +24,6 @@
 namespace vorbelle {
 
 TMainForm* MainForm = nullptr;
-
-namespace {
-
-QAction* AddItem(QMenu* menu, const char* caption, const QKeySequence& shortcut = {}) {
-  QAction* action = menu->addAction(QString::fromUtf8(caption));
-  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-  return action;
-}
-
-}  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;  // views created from here on find their frame
@@ -76,13 +67,13 @@ void TMainForm::FormCreate() {
 void TMainForm::BuildMenus() {
   FileMenu = new QMenu(QStringLiteral("&Αρχείο"), this);
   connect(FileMenu, &QMenu::aboutToShow, this, &TMainForm::FileMenuClick);
-  Open1 = AddItem(FileMenu, "Άνοι&γμα...", QKeySequence(Qt::CTRL | Qt::Key_O));
-  New1 = AddItem(FileMenu, "&Νέο...", QKeySequence(Qt::CTRL | Qt::Key_N));
-  Close1 = AddItem(FileMenu, "&Κλείσιμο");
-  Save1 = AddItem(FileMenu, "&Αποθήκευση", QKeySequence(Qt::CTRL | Qt::Key_S));
-  SaveAs1 = AddItem(FileMenu, "Αποθήκευση &ως...");
+  Open1 = AddMenuItem(FileMenu, "Άνοι&γμα...", QKeySequence(Qt::CTRL | Qt::Key_O));
+  New1 = AddMenuItem(FileMenu, "&Νέο...", QKeySequence(Qt::CTRL | Qt::Key_N));
+  Close1 = AddMenuItem(FileMenu, "&Κλείσιμο");
+  Save1 = AddMenuItem(FileMenu, "&Αποθήκευση", QKeySequence(Qt::CTRL | Qt::Key_S));
+  SaveAs1 = AddMenuItem(FileMenu, "Αποθήκευση &ως...");
   FileMenu->addSeparator();
-  Exit1 = AddItem(FileMenu, "Έ&ξοδος");
+  Exit1 = AddMenuItem(FileMenu, "Έ&ξοδος");
   connect(Open1, &QAction::triggered, this, &TMainForm::Open1Click);
   connect(Close1, &QAction::triggered, this, &TMainForm::Close1Click);
   connect(Save1, &QAction::triggered, this, &TMainForm::Save1Click);
@@ -90,11 +81,11 @@ void TMainForm::BuildMenus() {
   connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
 
   WindowMenu = new QMenu(QStringLiteral("&Παράθυρο"), this);
-  Tile1 = AddItem(WindowMenu, "&Παράθεση");
-  Cascade1 = AddItem(WindowMenu, "&Επικάλυψη");
-  ArrangeIcons1 = AddItem(WindowMenu, "&Τακτοποίηση");
-  MinimizeAll1 = AddItem(WindowMenu, "Ε&λαχιστοποίηση");
-  CloseAll1 = AddItem(WindowMenu, "&Κλείσιμο");
+  Tile1 = AddMenuItem(WindowMenu, "&Παράθεση");
+  Cascade1 = AddMenuItem(WindowMenu, "&Επικάλυψη");
+  ArrangeIcons1 = AddMenuItem(WindowMenu, "&Τακτοποίηση");
+  MinimizeAll1 = AddMenuItem(WindowMenu, "Ε&λαχιστοποίηση");
+  CloseAll1 = AddMenuItem(WindowMenu, "&Κλείσιμο");
   connect(Tile1, &QAction::triggered, this, &TMainForm::Tile1Click);
   connect(Cascade1, &QAction::triggered, this, &TMainForm::Cascade1Click);
   connect(ArrangeIcons1, &QAction::triggered, this, &TMainForm::ArrangeIcons1Click);
@@ -121,8 +112,8 @@ void TMainForm::BuildMenus() {
   WindowMenu->menuAction()->setVisible(false);
 
   HelpMenu = new QMenu(QStringLiteral("&Βοήθεια"), this);
-  Contents1 = AddItem(HelpMenu, "&Βοήθεια", QKeySequence(Qt::Key_F1));
-  About1 = AddItem(HelpMenu, "&Πληροφορίες για το πρόγραμμα");
+  Contents1 = AddMenuItem(HelpMenu, "&Βοήθεια", QKeySequence(Qt::Key_F1));
+  About1 = AddMenuItem(HelpMenu, "&Πληροφορίες για το πρόγραμμα");
   connect(Contents1, &QAction::triggered, this, &TMainForm::Contents1Click);
   connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
 

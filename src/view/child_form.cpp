@@ -19,6 +19,7 @@
 #include "shell/file_io.h"
 #include "shell/file_name_ui.h"
 #include "shell/main_form.h"
+#include "shell/menu_item_ui.h"
 #include "view/offset_text.h"
 
 namespace vorbelle {
@@ -27,12 +28,6 @@ namespace {
 
 constexpr int kScrollBarWidth = 16;
 constexpr QRgb kGridColour = qRgb(192, 192, 192);  // silver
-
-QAction* AddItem(QMenu* menu, const char* caption, const QKeySequence& shortcut = {}) {
-  QAction* action = menu->addAction(QString::fromUtf8(caption));
-  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-  return action;
-}
 
 }  // namespace
 
@@ -72,17 +67,17 @@ void TChildForm::BuildMenus() {
     Paste1->setEnabled(MainForm->ClipFull);
     Undodrop1->setEnabled(MainForm->DropUndoValid);
   });
-  Undodrop1 = AddItem(Edit1, "&Αναίρεση", QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Copy1 = AddItem(Edit1, "&Αντιγραφή", QKeySequence(Qt::CTRL | Qt::Key_C));
-  Paste1 = AddItem(Edit1, "&Επικόλληση", QKeySequence(Qt::CTRL | Qt::Key_V));
+  Undodrop1 = AddMenuItem(Edit1, "&Αναίρεση", QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Copy1 = AddMenuItem(Edit1, "&Αντιγραφή", QKeySequence(Qt::CTRL | Qt::Key_C));
+  Paste1 = AddMenuItem(Edit1, "&Επικόλληση", QKeySequence(Qt::CTRL | Qt::Key_V));
   Edit1->addSeparator();
-  Goto1 = AddItem(Edit1, "&Εύρεση με διεύθυνση offset...", QKeySequence(Qt::CTRL | Qt::Key_G));
-  GotoAgain1 = AddItem(Edit1, "Εύρεση &ξανά ", QKeySequence(Qt::Key_F3));
+  Goto1 = AddMenuItem(Edit1, "&Εύρεση με διεύθυνση offset...", QKeySequence(Qt::CTRL | Qt::Key_G));
+  GotoAgain1 = AddMenuItem(Edit1, "Εύρεση &ξανά ", QKeySequence(Qt::Key_F3));
   Edit1->addSeparator();
-  ImportBitmap1 = AddItem(Edit1, "&Εισαγωγή γραφικών");
-  ExportBitmap1 = AddItem(Edit1, "&Εξαγωγή γραφικών ");
+  ImportBitmap1 = AddMenuItem(Edit1, "&Εισαγωγή γραφικών");
+  ExportBitmap1 = AddMenuItem(Edit1, "&Εξαγωγή γραφικών ");
   Edit1->addSeparator();
-  ClearArranger1 = AddItem(Edit1, "Καθαρισμός προχείρου");
+  ClearArranger1 = AddMenuItem(Edit1, "Καθαρισμός προχείρου");
   connect(Goto1, &QAction::triggered, this, [this] { Goto1Click(); });
   connect(GotoAgain1, &QAction::triggered, this, [this] { GotoAgain1Click(); });
 
@@ -91,7 +86,7 @@ void TChildForm::BuildMenus() {
   auto* sizeGroup = new QActionGroup(this);
   static const char* const kSizeCaptions[] = {"&1x", "&2x", "&3x", "&4x"};
   for (int i = 0; i < 4; ++i) {
-    QAction* item = AddItem(Size1, kSizeCaptions[i]);
+    QAction* item = AddMenuItem(Size1, kSizeCaptions[i]);
     item->setCheckable(true);
     item->setData(i + 1);
     sizeGroup->addAction(item);
@@ -101,14 +96,14 @@ void TChildForm::BuildMenus() {
   Format1 = Window1->addMenu(QStringLiteral("&Μορφή "));
   auto* formatGroup = new QActionGroup(this);
   for (int f = 0; f < TileFormatCount; ++f) {
-    QAction* item = AddItem(Format1, TileFormats[size_t(f)].MenuCaption);
+    QAction* item = AddMenuItem(Format1, TileFormats[size_t(f)].MenuCaption);
     item->setCheckable(true);
     item->setData(f);
     formatGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, item] { Genesis1Click(item); });
     FormatItems[size_t(f)] = item;
   }
-  Gridlines1 = AddItem(Window1, "&Πλέγμα   ");
+  Gridlines1 = AddMenuItem(Window1, "&Πλέγμα   ");
   Gridlines1->setCheckable(true);
   Gridlines1->setChecked(true);
   // The check is inverted by the handler itself, as the grid button does.

@@ -27,18 +27,18 @@ void TChildForm::FormMouseUp(Qt::MouseButton, TShiftState, int, int) {}
 void TChildForm::mousePressEvent(QMouseEvent* event) {
   setFocus();
   const QPoint p = event->position().toPoint();
-  FormMouseDown(event->button(), ShiftStateFromQt(unsigned(event->modifiers().toInt())), p.x(),
+  FormMouseDown(event->button(), ShiftState(*event), p.x(),
                 p.y());
 }
 
 void TChildForm::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  FormMouseMove(ShiftStateFromQt(unsigned(event->modifiers().toInt())), p.x(), p.y());
+  FormMouseMove(ShiftState(*event), p.x(), p.y());
 }
 
 void TChildForm::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  FormMouseUp(event->button(), ShiftStateFromQt(unsigned(event->modifiers().toInt())), p.x(),
+  FormMouseUp(event->button(), ShiftState(*event), p.x(),
               p.y());
 }
 
