@@ -45,29 +45,29 @@ TEditForm::TEditForm(QWidget* parent)
   // Presses on the panel are the panel's: they never reach the tile area.
   ToolPanel->setAttribute(Qt::WA_NoMousePropagation);
 
-  struct ButtonSpec {
+  struct ButtonDesign {
     QToolButton** button;
     int x, y;
     const char* hint;
     ToolGlyph glyph;
     void (TEditForm::*click)();
   };
-  const ButtonSpec buttons[] = {
+  const ButtonDesign buttons[] = {
       {&SpeedButton1, 0, 0, "Αντιμετάθεση", ToolGlyph::Mirror, &TEditForm::SpeedButton1Click},
       {&SpeedButton2, 40, 0, "Αναστροφή", ToolGlyph::Flip, &TEditForm::SpeedButton2Click},
       {&SpeedButton3, 0, 37, "Στροφή 90 μοιρών ", ToolGlyph::Rotate, &TEditForm::SpeedButton3Click},
       {&SpeedButton4, 40, 37, "Αναίρεση", ToolGlyph::Undo, &TEditForm::SpeedButton4Click},
   };
-  for (const ButtonSpec& spec : buttons) {
+  for (const ButtonDesign& design : buttons) {
     auto* b = new QToolButton(ToolPanel);
-    b->setGeometry(spec.x, spec.y, 41, 39);
-    b->setToolTip(QString::fromUtf8(spec.hint));
-    b->setIcon(ToolIcon(spec.glyph));
+    b->setGeometry(design.x, design.y, 41, 39);
+    b->setToolTip(QString::fromUtf8(design.hint));
+    b->setIcon(ToolIcon(design.glyph));
     b->setIconSize(QSize(24, 24));
     b->setAutoRaise(false);
     b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QToolButton::clicked, this, spec.click);
-    *spec.button = b;
+    connect(b, &QToolButton::clicked, this, design.click);
+    *design.button = b;
   }
   SpeedButton4->setEnabled(false);
 

@@ -143,31 +143,31 @@ void TMainForm::BuildToolBar() {
   toolBar->setStyleSheet(QStringLiteral("QToolBar { background: #c0c0c0; }"));
   addToolBar(Qt::TopToolBarArea, toolBar);
 
-  struct ButtonSpec {
+  struct ButtonDesign {
     QToolButton** button;
     const char* hint;
     ToolGlyph glyph;
     void (TMainForm::*click)();
     bool enabled;
   };
-  const ButtonSpec buttons[] = {
+  const ButtonDesign buttons[] = {
       {&OpenSpdBtn, "Άνοιγμα", ToolGlyph::Open, &TMainForm::Open1Click, true},
       {&SaveSpdBtn, "Αποθήκευση", ToolGlyph::Save, &TMainForm::Save1Click, false},
       {&ZoomInSpdBtn, "Μεγέθυνση", ToolGlyph::ZoomIn, &TMainForm::ZoomInSpdBtnClick, false},
       {&ZoomOutSpdBtn, "Σμίκρυνση", ToolGlyph::ZoomOut, &TMainForm::ZoomOutSpdBtnClick, false},
       {&GridSpdBtn, "Πλέγμα", ToolGlyph::Grid, &TMainForm::GridSpdBtnClick, false},
   };
-  for (const ButtonSpec& spec : buttons) {
+  for (const ButtonDesign& design : buttons) {
     auto* b = new QToolButton(toolBar);
-    b->setToolTip(QString::fromUtf8(spec.hint));
-    b->setIcon(ToolIcon(spec.glyph));
+    b->setToolTip(QString::fromUtf8(design.hint));
+    b->setIcon(ToolIcon(design.glyph));
     b->setIconSize(QSize(24, 24));
     b->setFixedSize(33, 33);
     b->setAutoRaise(true);
-    b->setEnabled(spec.enabled);
-    connect(b, &QToolButton::clicked, this, spec.click);
+    b->setEnabled(design.enabled);
+    connect(b, &QToolButton::clicked, this, design.click);
     toolBar->addWidget(b);
-    *spec.button = b;
+    *design.button = b;
   }
 }
 
