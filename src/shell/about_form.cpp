@@ -35,6 +35,7 @@ TAboutForm::TAboutForm(QWidget* parent)
 
   auto* bevel1 = new QFrame(this);
   bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  bevel1->setLineWidth(2);
   bevel1->setGeometry(8, 8, 273, 233);
   Label1 = MakeLabel(this, "Vorbelle", 24, true, QPoint(64, 18));
   Label2 = MakeLabel(this, " Έκδοση 1.1", 13, false, QPoint(112, 53));
@@ -42,10 +43,11 @@ TAboutForm::TAboutForm(QWidget* parent)
   bevel2->setFrameStyle(QFrame::HLine | QFrame::Sunken);
   bevel2->setGeometry(64, 66, 169, 18);
   Label3 = MakeLabel(this,
-                     "Επεξεργαστής γραφικών πλακιδίων\n"
-                     "για εικόνες ROM κονσολών:\n"
-                     "NES, SNES, Game Boy, GBA, Virtual Boy,\n"
-                     "NGPC, Master System και Genesis.",
+                     "Επεξεργαστής γραφικών\n"
+                     "πλακιδίων για εικόνες ROM:\n"
+                     "NES, SNES, Game Boy, GBA,\n"
+                     "Virtual Boy, NGPC, Master\n"
+                     "System και Genesis.",
                      13, false, QPoint(48, 94));
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setGeometry(104, 200, 75, 25);
