@@ -299,9 +299,8 @@ void TMainForm::OpenImage(const QString& name) {
     view->LayoutView();
     view->setWindowTitle(NamePartOf(view->FileName));
     MdiArea->setUpdatesEnabled(true);
+    MdiArea->setActiveSubWindow(sub);  // merges the view's menus
     view->OnActivateSet = true;
-    MergeMenus(view);
-    MdiArea->setActiveSubWindow(sub);
     view->FormActivate();
     view->setFocus();
     SaveSpdBtn->setEnabled(true);
