@@ -1,7 +1,6 @@
 #include "platform/stretch_dib.h"
 
 #include <QImage>
-#include <QPainter>
 #include <array>
 #include <cstring>
 
@@ -40,12 +39,5 @@ void StretchDIBits(QImage& target, const QRect& dest, const TTileBitmap& bitmap,
   }
 }
 
-void StretchDIBits(QPainter& painter, const QRect& dest, const TTileBitmap& bitmap,
-                   const QRect& source) {
-  if (dest.isEmpty()) return;
-  QImage image(dest.size(), QImage::Format_RGB32);
-  StretchDIBits(image, QRect(QPoint(0, 0), dest.size()), bitmap, source);
-  painter.drawImage(dest.topLeft(), image);
-}
 
 }  // namespace vorbelle

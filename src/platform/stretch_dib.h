@@ -6,17 +6,12 @@
 #include "codec/tile_bitmap.h"
 
 class QImage;
-class QPainter;
 
 namespace vorbelle {
 
 // Draws the source rectangle of the bitmap's pixels, stretched, into the
 // destination rectangle of an RGB32 image. Nothing outside either is touched.
 void StretchDIBits(QImage& target, const QRect& dest, const TTileBitmap& bitmap,
-                   const QRect& source);
-
-// The same onto any painter (through a temporary image of the destination's size).
-void StretchDIBits(QPainter& painter, const QRect& dest, const TTileBitmap& bitmap,
                    const QRect& source);
 
 // The control colour (red + 256 green + 65536 blue) of a colour-table entry.
