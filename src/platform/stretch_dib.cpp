@@ -39,5 +39,4 @@ void StretchDIBits(QImage& target, const QRect& dest, const TTileBitmap& bitmap,
   }
 }
 
-
 }  // namespace vorbelle
