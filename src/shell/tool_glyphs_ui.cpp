@@ -65,20 +65,19 @@ void Draw(QPainter& p, ToolGlyph glyph, const QColor& ink, const QColor& fill) {
       }
       break;
     case ToolGlyph::Mirror:
+    case ToolGlyph::Flip:
+      // One picture: the flip is the mirror turned a quarter round.
+      if (glyph == ToolGlyph::Flip) {
+        p.translate(12, 12);
+        p.rotate(90);
+        p.translate(-12, -12);
+      }
       p.setBrush(ink);
       p.drawLine(QPointF(12, 3), QPointF(12, 21));
       DrawArrowHead(p, QPointF(3, 12), QPointF(10, 12));
       DrawArrowHead(p, QPointF(21, 12), QPointF(14, 12));
       p.drawLine(QPointF(6, 12), QPointF(10, 12));
       p.drawLine(QPointF(14, 12), QPointF(18, 12));
-      break;
-    case ToolGlyph::Flip:
-      p.setBrush(ink);
-      p.drawLine(QPointF(3, 12), QPointF(21, 12));
-      DrawArrowHead(p, QPointF(12, 3), QPointF(12, 10));
-      DrawArrowHead(p, QPointF(12, 21), QPointF(12, 14));
-      p.drawLine(QPointF(12, 6), QPointF(12, 10));
-      p.drawLine(QPointF(12, 14), QPointF(12, 18));
       break;
     case ToolGlyph::Rotate: {
       p.setBrush(Qt::NoBrush);
