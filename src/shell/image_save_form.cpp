@@ -4,9 +4,9 @@
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "platform/platform.h"
-#include "shell/file_io.h"
-#include "shell/file_name_ui.h"
-#include "shell/header_fix.h"
+#include "image/atomic_save.h"
+#include "image/file_name_ui.h"
+#include "image/header_fix.h"
 #include "shell/main_form.h"
 #include "view/child_form.h"
 

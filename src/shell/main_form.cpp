@@ -17,7 +17,7 @@
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "shell/about_form.h"
-#include "shell/file_name_ui.h"
+#include "image/file_name_ui.h"
 #include "shell/tool_glyphs_ui.h"
 #include "view/child_form.h"
 

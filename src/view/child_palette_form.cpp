@@ -8,8 +8,9 @@
 #include "palette/pal_form.h"
 #include "palette/palette_file.h"
 #include "platform/platform.h"
-#include "shell/file_io.h"
-#include "shell/file_name_ui.h"
+#include "image/atomic_save.h"
+#include "image/read_whole_file.h"
+#include "image/file_name_ui.h"
 #include "shell/main_form.h"
 #include "view/child_form.h"
 

@@ -1,4 +1,4 @@
-#include "shell/file_io.h"
+#include "image/atomic_save.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,36 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <utility>
 
+#include "image/unique_fd.h"
+
 namespace vorbelle {
 namespace {
-
-// Owns one file descriptor.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() { Reset(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Closes now and reports the error of close(), which may carry a delayed write error.
-  int Close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd >= 0 ? ::close(fd) : 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the temporary file on every way out except a successful rename.
 class TempFileGuard {
@@ -114,41 +91,6 @@ mode_t NewFileMode() {
 }
 
 }  // namespace
-
-ReadResult ReadWholeFile(const std::string& path) {
-  ReadResult result{ReadResult::Status::CannotOpen, {}};
-  // O_NONBLOCK: opening a pipe must not wait for a writer. Regular files ignore it.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.Valid()) return result;
-  struct stat st {};
-  // Directories open for reading on POSIX, and devices or pipes have no size
-  // to read up to: only regular files are images.
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
-  if (st.st_size > MaxImageFileSize) {
-    result.status = ReadResult::Status::TooLarge;
-    return result;
-  }
-  try {
-    result.bytes.resize(size_t(st.st_size));
-  } catch (const std::bad_alloc&) {
-    result.status = ReadResult::Status::NoMemory;
-    return result;
-  }
-  // Reads exactly the size seen at opening: bytes appended meanwhile are not
-  // taken, and a file that shrank is a failed read.
-  size_t done = 0;
-  while (done < result.bytes.size()) {
-    const ssize_t n = ::read(fd.Get(), result.bytes.data() + done, result.bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      result.bytes = {};
-      return result;
-    }
-    done += size_t(n);
-  }
-  result.status = ReadResult::Status::Ok;
-  return result;
-}
 
 WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
   if (path.empty()) return Failure(ENOENT);

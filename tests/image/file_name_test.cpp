@@ -1,4 +1,4 @@
-#include "shell/file_name.h"
+#include "image/file_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/header_fix.h"
+#include "image/header_fix.h"
 
 namespace vorbelle {
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "shell/file_name.h"
+#include "image/file_name.h"
 
 namespace vorbelle {
 

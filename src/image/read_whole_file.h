@@ -1,0 +1,26 @@
+#pragma once
+// Reading a whole file into memory.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorbelle {
+
+// The largest file that can be an image: its size is held in an int32.
+inline constexpr int64_t MaxImageFileSize = 2147483647;
+
+struct ReadResult {
+  enum class Status {
+    Ok,
+    CannotOpen,  // missing, no access, not a regular file, or it shrank while read
+    NoMemory,    // no room for its bytes
+    TooLarge,    // more than MaxImageFileSize bytes
+  } status;
+  std::vector<uint8_t> bytes;  // the whole file when status is Ok, otherwise empty
+};
+
+// Reads the regular file at path whole; never more bytes than its size when opened.
+ReadResult ReadWholeFile(const std::string& path);
+
+}  // namespace vorbelle

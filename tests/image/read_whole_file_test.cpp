@@ -1,0 +1,121 @@
+#include "image/read_whole_file.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "image/file_test_support.h"
+#include "support/temp_dir.h"
+
+namespace vorbelle {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using test::MakeSparseFile;
+using test::PermissionsBind;
+using Status = ReadResult::Status;
+
+
+TEST(ReadWholeFile, ReadsEveryByteOfRegularFiles) {
+  test::TempDir dir;
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{4097}, size_t{1 << 20}}) {
+    SCOPED_TRACE(size);
+    const Bytes bytes = test::RandomBytes(size, uint32_t(size));
+    const ReadResult r = ReadWholeFile(dir.Write("image.bin", bytes));
+    EXPECT_EQ(r.status, Status::Ok);
+    EXPECT_EQ(r.bytes, bytes);
+  }
+}
+
+TEST(ReadWholeFile, FollowsASymlink) {
+  test::TempDir dir;
+  const Bytes bytes = test::RandomBytes(300, 1);
+  dir.Write("real.gb", bytes);
+  fs::create_symlink("real.gb", dir.Path() / "link.gb");
+  const ReadResult r = ReadWholeFile((dir.Path() / "link.gb").string());
+  EXPECT_EQ(r.status, Status::Ok);
+  EXPECT_EQ(r.bytes, bytes);
+}
+
+TEST(ReadWholeFile, WhatCannotBeOpenedAsAFileIsCannotOpen) {
+  test::TempDir dir;
+  fs::create_directory(dir.Path() / "folder");
+  fs::create_symlink("nowhere.gb", dir.Path() / "dangling.gb");
+  ASSERT_EQ(::mkfifo((dir.Path() / "pipe.gb").c_str(), 0644), 0);  // must not wait for a writer
+  for (const char* name : {"missing.gb", "folder", "dangling.gb", "missing/inner.gb", "pipe.gb"}) {
+    SCOPED_TRACE(name);
+    const ReadResult r = ReadWholeFile((dir.Path() / name).string());
+    EXPECT_EQ(r.status, Status::CannotOpen);
+    EXPECT_TRUE(r.bytes.empty());
+  }
+  EXPECT_EQ(ReadWholeFile("").status, Status::CannotOpen);
+}
+
+TEST(ReadWholeFile, FileShorterThanItsSizeIsCannotOpen) {
+  // sysfs files claim a whole page but hold a few bytes: a real short read.
+  const std::string path = "/sys/devices/system/cpu/online";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      test::ReadFileBytes(path).size() >= size_t(st.st_size))
+    GTEST_SKIP() << path << " is absent or not shorter than its size here";
+  const ReadResult r = ReadWholeFile(path);
+  EXPECT_EQ(r.status, Status::CannotOpen);
+  EXPECT_TRUE(r.bytes.empty());
+}
+
+TEST(ReadWholeFile, UnreadableFileIsCannotOpen) {
+  test::TempDir dir;
+  const std::string path = dir.Write("locked.gb", Bytes(64, 1));
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  if (!PermissionsBind(path, R_OK)) GTEST_SKIP() << "running as root: mode 000 does not stop reading";
+  EXPECT_EQ(ReadWholeFile(path).status, Status::CannotOpen);
+}
+
+TEST(ReadWholeFile, FileBeyondTheInt32SizeIsRefused) {
+  test::TempDir dir;
+  const std::string path = (dir.Path() / "huge.bin").string();
+  if (!MakeSparseFile(path, off_t{MaxImageFileSize} + 1))
+    GTEST_SKIP() << "this file system cannot hold a 2 GiB sparse file";
+  const ReadResult r = ReadWholeFile(path);
+  EXPECT_EQ(r.status, Status::TooLarge);
+  EXPECT_TRUE(r.bytes.empty());
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Runs in a child process: caps the address space well below what reading
+// path needs, then exits 0 exactly when the read reported NoMemory.
+[[noreturn]] void ReadUnderAddressSpaceCap(const std::string& path) {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t cap = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+  const rlimit limit{cap, cap};
+  if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  const ReadResult r = ReadWholeFile(path);
+  std::_Exit(r.status == Status::NoMemory && r.bytes.empty() ? 0 : 1);
+}
+#endif
+
+TEST(ReadWholeFile, AllocationFailureIsNoMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves address space of its own; an address-space limit "
+                  "breaks it instead of failing the allocation";
+#else
+  test::TempDir dir;
+  const std::string path = (dir.Path() / "big.bin").string();
+  const off_t size = off_t{1} << 30;
+  if (!MakeSparseFile(path, size)) GTEST_SKIP() << "this file system cannot hold a 1 GiB sparse file";
+  EXPECT_EXIT(ReadUnderAddressSpaceCap(path), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+}  // namespace
+}  // namespace vorbelle
