@@ -35,6 +35,31 @@ void SetEncodeFormat(TTileBitmap& bitmap, TTileFormat f) {
   bitmap.EncodeBytesPerTile = FormatInfo(f).BytesPerTile;
 }
 
+void CopyTileBitmap(TTileBitmap& to, const TTileBitmap& from) {
+  to.TileWidth = from.TileWidth;
+  to.TileHeight = from.TileHeight;
+  to.ColCount = from.ColCount;
+  to.RowCount = from.RowCount;
+  CreateTileDib(to);
+  if (from.Bits && to.ImageSize > 0) std::memcpy(to.Bits, from.Bits, size_t(to.ImageSize));
+  to.Format = from.Format;
+  to.BytesPerTile = from.BytesPerTile;
+  to.SkipTiles = from.SkipTiles;
+  to.BitsPerPixel = from.BitsPerPixel;
+  to.DestCol = from.DestCol;
+  to.DestRow = from.DestRow;
+  to.DecodeCols = from.DecodeCols;
+  to.DecodeRows = from.DecodeRows;
+  to.EncodeFormat = from.EncodeFormat;
+  to.EncodeBytesPerTile = from.EncodeBytesPerTile;
+  to.EncodeSkipTiles = from.EncodeSkipTiles;
+  to.SrcCol = from.SrcCol;
+  to.SrcRow = from.SrcRow;
+  to.EncodeCols = from.EncodeCols;
+  to.EncodeRows = from.EncodeRows;
+  to.Info.bmiColors = from.Info.bmiColors;  // the header describes the new pixels
+}
+
 void CopyColours(TTileBitmap& to, const TTileBitmap& from, int count) {
   std::copy_n(from.Info.bmiColors.begin(), count, to.Info.bmiColors.begin());
 }

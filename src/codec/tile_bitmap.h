@@ -78,6 +78,10 @@ void CreateTileDib(TTileBitmap& bitmap);
 void SetDecodeFormat(TTileBitmap& bitmap, TTileFormat f);
 void SetEncodeFormat(TTileBitmap& bitmap, TTileFormat f);
 
+// Makes `to` a copy of `from` with pixel memory of its own: the same
+// geometry, pixels, formats and colour table.
+void CopyTileBitmap(TTileBitmap& to, const TTileBitmap& from);
+
 // Copies the first `count` colour-table entries from one record to another.
 void CopyColours(TTileBitmap& to, const TTileBitmap& from, int count = 16);
 

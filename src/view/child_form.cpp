@@ -10,9 +10,9 @@
 #include <QToolButton>
 #include <QSignalBlocker>
 #include <QWheelEvent>
-#include <cstring>
+#include <QPaintEvent>
 
-#include "codec/decode.h"
+#include "codec/image_blocks.h"
 #include "platform/stretch_dib.h"
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
@@ -36,6 +36,8 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
+  // Right presses select tiles; they bring no context menu.
+  setContextMenuPolicy(Qt::PreventContextMenu);
   QPalette background = palette();
   background.setColor(QPalette::Window, Qt::black);
   setPalette(background);
@@ -61,11 +63,12 @@ TChildForm::~TChildForm() { FormDestroy(); }
 
 void TChildForm::BuildMenus() {
   Edit1 = new QMenu(QStringLiteral("&Επεξεργασία"), this);
-  connect(Edit1, &QMenu::aboutToShow, this, [this] {
-    Copy1->setEnabled(SelShown);
-    ExportBitmap1->setEnabled(SelShown);
-    Paste1->setEnabled(MainForm->ClipFull);
-    Undodrop1->setEnabled(MainForm->DropUndoValid);
+  connect(Edit1, &QMenu::aboutToShow, this, &TChildForm::Edit1Click);
+  // A disabled item would swallow its shortcut until the menu opens again;
+  // these handlers check their own conditions, so their shortcuts stay live.
+  connect(Edit1, &QMenu::aboutToHide, this, [this] {
+    Copy1->setEnabled(true);
+    Paste1->setEnabled(true);
   });
   Undodrop1 = AddMenuItem(Edit1, "&Αναίρεση", QKeySequence(Qt::CTRL | Qt::Key_Z));
   Copy1 = AddMenuItem(Edit1, "&Αντιγραφή", QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -78,6 +81,8 @@ void TChildForm::BuildMenus() {
   ExportBitmap1 = AddMenuItem(Edit1, "&Εξαγωγή γραφικών ");
   Edit1->addSeparator();
   ClearArranger1 = AddMenuItem(Edit1, "Καθαρισμός προχείρου");
+  connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
+  connect(Paste1, &QAction::triggered, this, [this] { Paste1Click(); });
   connect(Goto1, &QAction::triggered, this, [this] { Goto1Click(); });
   connect(GotoAgain1, &QAction::triggered, this, [this] { GotoAgain1Click(); });
 
@@ -173,6 +178,7 @@ ScrollRange TChildForm::Range() const { return {ScrollBar->minimum(), ScrollBar-
 
 void TChildForm::SetFormat(TTileFormat f) {
   const QSignalBlocker quiet(ScrollBar);  // callers decode and paint themselves
+  const int32_t before = Offset;
   TileFormat = f;
   ScrollBar->setMaximum(2147483647);
   BitsPerPixel = FormatInfo(f).BitsPerPixel;
@@ -193,6 +199,7 @@ void TChildForm::SetFormat(TTileFormat f) {
   TileBitmap.SkipTiles = 0;
   TileBitmap.DecodeCols = Cols;
   TileBitmap.DecodeRows = Rows;
+  if (Offset != before) DropSelection();  // the page moved: no scroll signal tells it
 }
 
 void TChildForm::Genesis1Click(QAction* sender) {
@@ -206,15 +213,8 @@ void TChildForm::Genesis1Click(QAction* sender) {
 
 void TChildForm::DecodePage() {
   if (!TileBitmap.Bits || TileBitmap.ColCount != Cols || TileBitmap.RowCount != Rows) return;
-  const int64_t available = int64_t(RomSize) - Offset;
-  if (available >= BytesPerPage) {
-    DecodeTiles(RomData + Offset, TileBitmap);
-    return;
-  }
-  // The page runs past the end of a short image: what lies beyond shows colour 0.
-  pageTail_.assign(size_t(BytesPerPage), 0);
-  if (available > 0) std::memcpy(pageTail_.data(), RomData + Offset, size_t(available));
-  DecodeTiles(pageTail_.data(), TileBitmap);
+  // A page that runs past the end of a short image shows colour 0 beyond it.
+  DecodeTilesWithin({RomData, size_t(RomSize)}, Offset, TileBitmap, pageTail_);
 }
 
 bool TChildForm::OnPage(int32_t offset) const {
@@ -234,8 +234,12 @@ void TChildForm::LayoutView() {
     SetScrollSteps();
     Offset = range.Clamp(Offset);
     ScrollBar->setValue(Offset);
-    // A page that no longer fits moved the view: the status line follows it.
-    if (Offset != before) UpdateStatusOffset();
+    // A page that no longer fits moved the view: the status line follows it,
+    // and the selection goes as with any scroll.
+    if (Offset != before) {
+      UpdateStatusOffset();
+      DropSelection();
+    }
   }
   CellWidth = TileWidth * Zoom;
   CellHeight = TileHeight * Zoom;
@@ -250,6 +254,8 @@ void TChildForm::LayoutView() {
   }
   TileBitmap.DecodeCols = Cols;
   TileBitmap.DecodeRows = Rows;
+  KeepSelectionOnPage();
+  KeepPasteOnPage();
   SetClientSize(backSize.width() + kScrollBarWidth, backSize.height());
   DecodePage();
   FormPaint();
@@ -320,10 +326,16 @@ void TChildForm::DrawSelection() {
   }
 }
 
-void TChildForm::paintEvent(QPaintEvent*) {
+// Draws only what the event asks for, so that showing a few cells copies
+// just those from the back buffer.
+void TChildForm::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::black);
-  if (!BackBuffer.isNull()) painter.drawImage(0, 0, BackBuffer);
+  for (const QRect& asked : event->region()) {
+    const QRect picture = asked.intersected(BackBuffer.rect());
+    if (!picture.isEmpty()) painter.drawImage(picture.topLeft(), BackBuffer, picture);
+    // A client area not yet snapped to whole cells is black beyond the picture.
+    for (const QRect& rest : QRegion(asked).subtracted(picture)) painter.fillRect(rest, Qt::black);
+  }
 }
 
 void TChildForm::resizeEvent(QResizeEvent* event) {

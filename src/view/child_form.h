@@ -12,6 +12,7 @@
 #include "editor/tile_undo.h"
 #include "palette/colour.h"
 #include "platform/virtual_keys.h"
+#include "view/cell_grid.h"
 #include "view/scroll_range.h"
 
 class QAction;
@@ -20,6 +21,8 @@ class QMenu;
 class QScrollBar;
 
 namespace vorbelle {
+
+class TPasteBlock;
 
 // What a close request decides.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -70,15 +73,23 @@ class TChildForm : public QWidget {
   TTileBitmap TileBitmap;
   QImage BackBuffer;
 
-  // --- tile pick and selection ---
+  // --- pasted block, tile pick and selection ---
+  TPasteBlock* PastePanel = nullptr;  // the floating block; null until the first placement
   std::optional<int32_t> CurrentTile;
   int32_t SelTop = 0;
   int32_t SelLeft = 0;
   int32_t SelBottom = 0;
   int32_t SelRight = 0;
+  int32_t SelAnchorCol = 0;  // the cell where the right button went down
+  int32_t SelAnchorRow = 0;
+  bool Selecting = false;  // the right button is held and the selection follows the mouse
   bool SelShown = false;
-  bool Selecting = false;
-  bool Placing = false;  // a pasted block waits to be placed
+  int32_t PasteCol = 0;  // page cell of the pasted block's top-left tile
+  int32_t PasteRow = 0;
+  int32_t PasteGrabX = 0;  // the point of the block the mouse holds it by
+  int32_t PasteGrabY = 0;
+  bool Placing = false;      // a pasted block waits to be placed
+  bool PasteMoving = false;  // a button is held on the block, which follows the mouse
 
   // --- controls ---
   QScrollBar* ScrollBar = nullptr;
@@ -163,6 +174,31 @@ class TChildForm : public QWidget {
   void FormMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
   void FormMouseMove(TShiftState shift, int x, int y);
   void FormMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+  // Picks the tile under a point for the tile editor; false when the point
+  // has no tile that lies wholly inside the image.
+  bool PickTile(int x, int y);
+
+  // --- selection and the tile clipboard ---
+  CellRect Selection() const { return {SelLeft, SelTop, SelRight, SelBottom}; }
+  void SetSelection(const CellRect& cells);
+  // Copies a rectangle of cells from the back buffer to the window, and
+  // nothing else.
+  void ShowCells(const CellRect& cells);
+  // Ends the selection: it is no longer drawn, nor dragged.
+  void DropSelection();
+  void Edit1Click();
+  void Copy1Click();
+  void Paste1Click();
+
+  // --- placing a pasted block ---
+  void BeginPaste();
+  void PasteImageMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+  void PasteImageMouseMove(TShiftState shift, int x, int y);
+  void PasteImageMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+  // Writes the waiting block into the image at its cell.
+  void CommitPaste();
+  // Drops the waiting block unwritten.
+  void CancelPaste();
 
   // --- saving and closing ---
   // Applies the header fix and writes the image; false (with a message shown)
@@ -186,6 +222,10 @@ class TChildForm : public QWidget {
  private:
   void BuildMenus();
   void BuildPaletteMenu();
+  // After a layout: the selection keeps only its cells that are still on
+  // the page, and a waiting block sits on its cell at the new zoom.
+  void KeepSelectionOnPage();
+  void KeepPasteOnPage();
   void SetClientSize(int width, int height);
   void SetScrollSteps();
   QSize sizeHint() const override;

@@ -31,7 +31,7 @@ void TChildForm::ScrollBarScroll(int scrollCode, int& position) {
 void TChildForm::ScrollBarChange() {
   Offset = ScrollBar->value();
   UpdateStatusOffset();
-  SelShown = false;
+  DropSelection();
   DecodePage();
   FormPaint();
 }
@@ -47,7 +47,7 @@ void TChildForm::FormKeyDown(int key, TShiftState shift) {
   switch (key) {
     case VK_ESCAPE:
     case VK_DELETE:
-      Placing = false;  // a waiting pasted block is dropped unwritten
+      CancelPaste();
       return;
     case VK_PRIOR: MoveTo(int64_t(Offset) - BytesPerPage); return;
     case VK_NEXT: MoveTo(int64_t(Offset) + BytesPerPage); return;

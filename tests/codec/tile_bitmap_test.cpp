@@ -191,5 +191,28 @@ TEST(TileCell, CopyCellCopiesOnlyTheCellsIndexesNotTheColours) {
   }
 }
 
+TEST(TileBitmap, CopyTileBitmapOwnsItsPixels) {
+  TTileBitmap from = MakeTileBitmap(3, 2, tfSNES);
+  test::FillBits(from, test::RandomBytes(size_t(from.ImageSize), 44));
+  FillKeptFieldsAndStaleHeader(from);
+  for (int i = 0; i < 256; ++i) from.Info.bmiColors[size_t(i)] = Colour(i);
+  TTileBitmap to = MakeTileBitmap(1, 1, tf1bpp);
+  CopyTileBitmap(to, from);
+  EXPECT_EQ(to.ColCount, 3);
+  EXPECT_EQ(to.RowCount, 2);
+  EXPECT_EQ(to.ImageSize, from.ImageSize);
+  EXPECT_EQ(BitsOf(to), BitsOf(from));
+  ExpectKeptFields(to);
+  EXPECT_EQ(to.Info.bmiHeader.biWidth, 24);
+  EXPECT_EQ(to.Info.bmiHeader.biHeight, -16);
+  for (int i = 0; i < 256; ++i)
+    EXPECT_TRUE(SameColour(to.Info.bmiColors[size_t(i)], Colour(i))) << "colour " << i;
+  // Later changes of the original leave the copy as it was.
+  const std::vector<uint8_t> copied = BitsOf(to);
+  std::fill_n(from.Bits, from.ImageSize, 0x77);
+  EXPECT_NE(to.Bits, from.Bits);
+  EXPECT_EQ(BitsOf(to), copied);
+}
+
 }  // namespace
 }  // namespace vorbelle

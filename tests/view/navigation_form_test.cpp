@@ -26,6 +26,7 @@
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
 #include "view/goto_form.h"
+#include "view/paste_block_widget.h"
 
 namespace vorbelle {
 namespace {
@@ -343,9 +344,18 @@ TEST_F(NavigationForm, EscAndDeleteDropAWaitingPasteAndWriteNothing) {
     ASSERT_NE(view, nullptr);
     const std::vector<uint8_t> before = view->Rom;
     view->MoveTo(640);
-    view->Placing = true;
+    // A real placement: a block of the page copied, pasted and moved off its source.
+    view->SetSelection({0, 0, 2, 2});
+    view->SelShown = true;
+    view->Copy1Click();
+    view->Paste1Click();
+    ASSERT_TRUE(view->Placing);
+    view->PastePanel->move(5 * view->CellWidth, 5 * view->CellHeight);
     view->FormKeyDown(key, 0);
     EXPECT_FALSE(view->Placing);
+    EXPECT_FALSE(view->PastePanel->isVisible());
+    // The next press on the view writes nothing.
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(10 * view->CellWidth, 10 * view->CellHeight));
     EXPECT_EQ(view->Rom, before);
     EXPECT_FALSE(view->Modified);
     EXPECT_EQ(view->Offset, 640);

@@ -1,0 +1,61 @@
+#include "codec/image_blocks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codec/decode.h"
+#include "codec/encode.h"
+
+namespace vorbelle {
+
+void DecodeTilesWithin(std::span<const uint8_t> image, int64_t offset, TTileBitmap& bitmap,
+                       std::vector<uint8_t>& scratch) {
+  const int64_t span = DecodeSpan(bitmap);
+  if (span <= 0) return;
+  const int64_t size = int64_t(image.size());
+  if (offset >= 0 && offset + span <= size) {
+    DecodeTiles(image.data() + offset, bitmap);
+    return;
+  }
+  scratch.assign(size_t(span), 0);
+  const int64_t first = std::max<int64_t>(offset, 0);
+  const int64_t last = std::min(offset + span, size);
+  if (first < last)
+    std::memcpy(scratch.data() + (first - offset), image.data() + first, size_t(last - first));
+  DecodeTiles(scratch.data(), bitmap);
+}
+
+int64_t EncodeTilesWithin(TTileBitmap& bitmap, std::span<uint8_t> image, int64_t offset) {
+  const int32_t bytesPerTile = bitmap.EncodeBytesPerTile;
+  if (bitmap.EncodeRows <= 0 || bitmap.EncodeCols <= 0 || bytesPerTile <= 0) return 0;
+  const int64_t size = int64_t(image.size());
+  const int32_t cols = bitmap.EncodeCols;
+  const int32_t rows = bitmap.EncodeRows;
+  const int32_t srcCol = bitmap.SrcCol;
+  const int32_t srcRow = bitmap.SrcRow;
+  const int64_t rowStep = int64_t(cols + bitmap.EncodeSkipTiles) * bytesPerTile;
+  int64_t written = 0;
+  bitmap.EncodeRows = 1;
+  for (int32_t r = 0; r < rows; ++r) {
+    const int64_t rowStart = offset + r * rowStep;
+    // Tiles c of this row with 0 <= rowStart + c * bytesPerTile and
+    // rowStart + (c + 1) * bytesPerTile <= size.
+    const int64_t before = std::max<int64_t>(0, -rowStart);
+    const int64_t first = (before + bytesPerTile - 1) / bytesPerTile;
+    const int64_t room = size - rowStart;
+    const int64_t last = room < 0 ? 0 : std::min<int64_t>(cols, room / bytesPerTile);
+    if (first >= last) continue;
+    bitmap.SrcRow = srcRow + r;
+    bitmap.SrcCol = srcCol + int32_t(first);
+    bitmap.EncodeCols = int32_t(last - first);
+    EncodeTiles(bitmap, image.data() + rowStart + first * bytesPerTile);
+    written += last - first;
+  }
+  bitmap.EncodeRows = rows;
+  bitmap.EncodeCols = cols;
+  bitmap.SrcRow = srcRow;
+  bitmap.SrcCol = srcCol;
+  return written;
+}
+
+}  // namespace vorbelle

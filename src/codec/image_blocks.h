@@ -1,0 +1,25 @@
+#pragma once
+// Decoding and encoding blocks of tiles against the bytes of an image, never
+// past its end.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "codec/tile_bitmap.h"
+
+namespace vorbelle {
+
+// Decodes the record's block from the image bytes at offset. Bytes the block
+// would read beyond either end of the image read as 0, so those tiles show
+// colour 0; `scratch` holds the zero-padded copy this then needs.
+void DecodeTilesWithin(std::span<const uint8_t> image, int64_t offset, TTileBitmap& bitmap,
+                       std::vector<uint8_t>& scratch);
+
+// Encodes the record's block into the image bytes at offset, row after row
+// (so a later row wins where a block wider than its page overlaps itself),
+// writing only the tiles that lie wholly inside the image. Returns the
+// number of tiles written. The record's encode fields are as they were after.
+int64_t EncodeTilesWithin(TTileBitmap& bitmap, std::span<uint8_t> image, int64_t offset);
+
+}  // namespace vorbelle

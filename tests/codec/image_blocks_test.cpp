@@ -1,0 +1,119 @@
+// Blocks of tiles decoded from and encoded into the bytes of an image,
+// never past its end.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "codec/image_blocks.h"
+#include "codec_test_support.h"
+
+namespace vorbelle {
+namespace {
+
+using test::MakeTileBitmap;
+
+TEST(DecodeTilesWithin, BytesBeyondTheImageReadAsColour0) {
+  // tf1bpp: pixel row y of a tile is one byte, so every pixel row of an image
+  // of 0xFF bytes is 1 exactly where its byte exists.
+  struct Case {
+    size_t size;
+    int64_t offset;
+    int32_t cols, rows, skip;
+  };
+  const Case cases[] = {
+      {256, 0, 4, 2, 0},    // wholly inside
+      {256, 64, 4, 4, 2},   // inside up to its last byte: 64 + (3 * 6 + 4) * 8 = 240
+      {100, 0, 16, 1, 0},   // the image ends inside tile 12
+      {100, 88, 2, 3, 14},  // rows of a page of 16 that start past the end
+      {0, 0, 2, 2, 0},      // an empty image
+      {40, 64, 1, 1, 0},    // starts beyond the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " bytes from " << c.offset << ", " << c.cols
+                                    << " x " << c.rows << " skip " << c.skip);
+    const std::vector<uint8_t> image(c.size, 0xFF);
+    TTileBitmap block = MakeTileBitmap(c.cols, c.rows, tf1bpp);
+    block.SkipTiles = c.skip;
+    block.DecodeCols = c.cols;
+    block.DecodeRows = c.rows;
+    std::fill_n(block.Bits, block.ImageSize, 0xEE);
+    std::vector<uint8_t> scratch;
+    DecodeTilesWithin(image, c.offset, block, scratch);
+    int wrong = 0;
+    for (int32_t r = 0; r < c.rows; ++r)
+      for (int32_t col = 0; col < c.cols; ++col)
+        for (int y = 0; y < 8; ++y) {
+          const int64_t byte = c.offset + (int64_t(r) * (c.cols + c.skip) + col) * 8 + y;
+          const uint8_t expected = byte < int64_t(c.size) ? 1 : 0;
+          for (int x = 0; x < 8; ++x)
+            wrong += block.Bits[(r * 8 + y) * block.PixelWidth() + col * 8 + x] != expected;
+        }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Every byte of block tile k, as tfGenesis with all its pixels k + 1.
+uint8_t TileByte(int k) { return uint8_t(0x11 * (k + 1)); }
+
+TEST(EncodeTilesWithin, WritesOnlyWholeTilesInsideTheImageAndLaterRowsWin) {
+  constexpr uint8_t kUntouched = 0xA5;
+  struct Case {
+    const char* what;
+    size_t size;
+    int64_t offset;
+    int32_t cols, rows, skip;
+  };
+  const Case cases[] = {
+      {"inside", 1024, 32, 3, 2, 5, },
+      {"last tile cut by the end", 32 * 12 + 20, 0, 4, 3, 0},
+      {"second row past the end", 32 * 9, 32 * 2, 3, 2, 5},
+      {"starts beyond the end", 512, 544, 2, 2, 0},
+      {"wider than its page: the second row overlaps the first", 2048, 0, 6, 2, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTileBitmap block = MakeTileBitmap(c.cols, c.rows, tfGenesis);
+    for (int32_t r = 0; r < c.rows; ++r)
+      for (int32_t col = 0; col < c.cols; ++col) FillCell(block, col, r, uint8_t(r * c.cols + col + 1));
+    block.EncodeSkipTiles = c.skip;
+    block.EncodeCols = c.cols;
+    block.EncodeRows = c.rows;
+    std::vector<uint8_t> image(c.size, kUntouched);
+    std::vector<uint8_t> expected = image;
+    int64_t whole = 0;
+    for (int32_t r = 0; r < c.rows; ++r)
+      for (int32_t col = 0; col < c.cols; ++col) {
+        const int64_t start = c.offset + (int64_t(r) * (c.cols + c.skip) + col) * 32;
+        if (start < 0 || start + 32 > int64_t(c.size)) continue;
+        std::fill_n(expected.begin() + start, 32, TileByte(r * c.cols + col));
+        ++whole;
+      }
+    EXPECT_EQ(EncodeTilesWithin(block, image, c.offset), whole);
+    EXPECT_EQ(image, expected);
+    // The record's geometry is as it was.
+    EXPECT_EQ(block.EncodeCols, c.cols);
+    EXPECT_EQ(block.EncodeRows, c.rows);
+    EXPECT_EQ(block.SrcCol, 0);
+    EXPECT_EQ(block.SrcRow, 0);
+  }
+}
+
+TEST(EncodeTilesWithin, ABlockWiderThanItsPageEndsWithItsLaterRow) {
+  // Rows of 4 tiles on a page of 3: row 1's first tile lands on slot 3,
+  // where row 0's last one went first.
+  TTileBitmap block = MakeTileBitmap(4, 2, tfGenesis);
+  for (int k = 0; k < 8; ++k) FillCell(block, k % 4, k / 4, uint8_t(k + 1));
+  block.EncodeSkipTiles = 3 - 4;
+  block.EncodeCols = 4;
+  block.EncodeRows = 2;
+  std::vector<uint8_t> image(32 * 8, 0);
+  EXPECT_EQ(EncodeTilesWithin(block, image, 0), 8);
+  const std::vector<uint8_t> slots = {TileByte(0), TileByte(1), TileByte(2), TileByte(4),
+                                      TileByte(5), TileByte(6), TileByte(7), 0};
+  for (size_t slot = 0; slot < slots.size(); ++slot)
+    for (size_t i = 0; i < 32; ++i) ASSERT_EQ(image[slot * 32 + i], slots[slot]) << slot;
+}
+
+}  // namespace
+}  // namespace vorbelle
