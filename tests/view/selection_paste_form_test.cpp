@@ -584,6 +584,29 @@ TEST_F(SelectionPasteForm, ReleaseClampsTheBlockIntoThePageAndSnapsItToACell) {
   EXPECT_FALSE(view->Modified);
 }
 
+TEST_F(SelectionPasteForm, AWaitingBlockStaysOnItsCellThroughZoomAndASmallerPage) {
+  TChildForm* view = Open("layout.sms", test::RandomBytes(0x10000, 49));
+  ASSERT_NE(view, nullptr);
+  CopyCells(view, {0, 0, 2, 1});
+  const std::vector<Tile> block = BlockOfPage(view, {0, 0, 2, 1});
+  view->Paste1Click();
+  DragBlock(view, Cell(view, 12, 4));
+  ASSERT_EQ(view->PasteCol, 12);
+  MainForm->ZoomInSpdBtnClick();
+  ASSERT_EQ(view->Zoom, 4);
+  // The picture follows the new cell size and sits on the same cell.
+  EXPECT_EQ(view->PastePanel->geometry(), QRect(12 * 32, 4 * 32, 2 * 32, 32));
+  EXPECT_EQ(view->PastePanel->PasteImage.size(), QSize(64, 32));
+  // A page that loses the block's column keeps it on the last one.
+  for (int i = 0; i < 5; ++i) view->FormKeyDown(VK_LEFT, ssShift);
+  ASSERT_EQ(view->Cols, 11);
+  EXPECT_EQ(view->PasteCol, 10);
+  EXPECT_EQ(view->PastePanel->pos(), QPoint(10 * 32, 4 * 32));
+  const std::vector<uint8_t> expected = AfterPaste(view, block, 2, 10, 4);
+  Click(view, Qt::RightButton, Cell(view, 2, 9));
+  EXPECT_EQ(view->Rom, expected);
+}
+
 TEST_F(SelectionPasteForm, ABlockPastTheRightEdgeWrapsAndALeftPressWritesThenPicks) {
   TChildForm* view = Open("wrap.sms", test::RandomBytes(0x10000, 43));
   ASSERT_NE(view, nullptr);
