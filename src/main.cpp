@@ -29,8 +29,9 @@ int main(int argc, char** argv) {
       vorbelle::MainForm->setGeometry(screen->availableGeometry());
     vorbelle::MainForm->showMaximized();
     // Opened from the message loop, as the Open command is, over the shown window.
-    QTimer::singleShot(0, vorbelle::MainForm,
-                       [files = line.Files] { vorbelle::OpenFilesOfCommandLine(files); });
+    if (!line.Files.isEmpty())
+      QTimer::singleShot(0, vorbelle::MainForm,
+                         [files = line.Files] { vorbelle::OpenFilesOfCommandLine(files); });
     app.exec();
   } catch (const std::exception& e) {
     vorbelle::ShowException(QString::fromUtf8(e.what()));
