@@ -1,7 +1,6 @@
 // Vorbelle: a tile graphics editor for cartridge images.
 
 #include <QScreen>
-#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -28,10 +27,7 @@ int main(int argc, char** argv) {
     if (const QScreen* screen = vorbelle::MainForm->screen())
       vorbelle::MainForm->setGeometry(screen->availableGeometry());
     vorbelle::MainForm->showMaximized();
-    // Opened from the message loop, as the Open command is, over the shown window.
-    if (!line.Files.isEmpty())
-      QTimer::singleShot(0, vorbelle::MainForm,
-                         [files = line.Files] { vorbelle::OpenFilesOfCommandLine(files); });
+    vorbelle::OpenFilesOfCommandLineOnceShown(line.Files);
     app.exec();
   } catch (const std::exception& e) {
     vorbelle::ShowException(QString::fromUtf8(e.what()));

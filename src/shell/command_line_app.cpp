@@ -1,7 +1,10 @@
 #include "shell/command_line_app.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QTimer>
+#include <QWindow>
 
 #include "shell/main_form.h"
 
@@ -41,6 +44,28 @@ QString FullPathOf(const QString& name) {
   return QDir::currentPath() + QLatin1Char('/') + name.mid(start);
 }
 
+// Watches the main window until it is first exposed; the opening then waits
+// for the message loop's next turn, after the expose has drawn the window.
+class OpenOnceExposed : public QObject {
+ public:
+  OpenOnceExposed(QWindow* window, const QStringList& files) : QObject(window), Files(files) {
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = static_cast<QWindow*>(watched);
+    if (event->type() == QEvent::Expose && window->isExposed()) {
+      window->removeEventFilter(this);
+      QTimer::singleShot(0, MainForm, [files = Files] { OpenFilesOfCommandLine(files); });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QStringList Files;
+};
+
 }  // namespace
 
 TCommandLine ReadCommandLine(const QStringList& arguments) {
@@ -74,6 +99,15 @@ QStringList ArgumentsOf(int argc, char** argv) {
 
 void OpenFilesOfCommandLine(const QStringList& files) {
   for (const QString& file : files) MainForm->OpenImage(FullPathOf(file));
+}
+
+void OpenFilesOfCommandLineOnceShown(const QStringList& files) {
+  if (files.isEmpty()) return;
+  QWindow* window = MainForm->windowHandle();
+  if (window && !window->isExposed())
+    new OpenOnceExposed(window, files);
+  else
+    QTimer::singleShot(0, MainForm, [files] { OpenFilesOfCommandLine(files); });
 }
 
 }  // namespace vorbelle

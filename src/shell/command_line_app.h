@@ -29,4 +29,8 @@ QStringList ArgumentsOf(int argc, char** argv);
 // message and the next file is still opened.
 void OpenFilesOfCommandLine(const QStringList& files);
 
+// Opens them from the message loop once the main window is on the screen and
+// drawn, so that a failure's message stands over the drawn window.
+void OpenFilesOfCommandLineOnceShown(const QStringList& files);
+
 }  // namespace vorbelle

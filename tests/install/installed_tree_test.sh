@@ -78,7 +78,9 @@ if command -v gio >/dev/null && [[ -f /usr/share/mime/mime.cache ]]; then
     head -c 4096 /dev/zero >"$probe"
     type=$(gio info -a standard::content-type "$probe" | sed -n 's/.*standard::content-type: //p')
     [[ ";$mimetypes" == *";$type;"* ]] || { fail ".$ext is $type, not in the desktop entry"; continue; }
-    gio mime "$type" | grep -q "$id.desktop" || fail "the desktop does not offer the program for $type"
+    # Read whole: grep -q would close the pipe early, and pipefail would count gio's SIGPIPE.
+    offered=$(gio mime "$type")
+    [[ "$offered" == *"$id.desktop"* ]] || fail "the desktop does not offer the program for $type"
   done
   genesis="$fixtures/genesis/sgdk-basics-hello-world/rom.bin"
   if [[ -f "$genesis" ]]; then

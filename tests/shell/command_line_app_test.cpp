@@ -5,13 +5,16 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <filesystem>
 
 #include "arranger/clip_form.h"
 #include "palette/pal_form.h"
 #include "shell/command_line_app.h"
 #include "shell/main_form.h"
+#include "shell/vorbelle_app.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
 
@@ -85,6 +88,8 @@ TEST(ReadCommandLine, UsageNamesEveryOptionAndTheRefusalShowsTheWayOut) {
 // Runs the way main() does: from argv, names relative to the start folder.
 class CommandLineOpen : public FormsTest {
  protected:
+  static size_t Handled() { return size_t(MainForm->MDIChildCount()) + Scripted().Messages.size(); }
+
   void OpenFromArgv(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "vorbelle");
     std::vector<char*> argv;
@@ -93,7 +98,9 @@ class CommandLineOpen : public FormsTest {
     ASSERT_TRUE(QDir::setCurrent(PathOf("")));
     const TCommandLine line = ReadCommandLine(ArgumentsOf(int(argv.size()), argv.data()));
     ASSERT_TRUE(line.StartWindow);
-    OpenFilesOfCommandLine(line.Files);
+    OpenFilesOfCommandLineOnceShown(line.Files);
+    // The files open from the message loop; each gives a view or a message.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Handled() >= size_t(line.Files.size()); }));
     ProcessEvents();
     QDir::setCurrent(startFolder);
   }
@@ -165,6 +172,25 @@ TEST_F(CommandLineOpen, NoFilesLeavesTheStartUpAsItIs) {
   EXPECT_EQ(MainForm->MDIChildCount(), 0);
   EXPECT_FALSE(PalForm->isVisible());
   EXPECT_FALSE(MainForm->WindowMenu->menuAction()->isVisible());
+}
+
+TEST_F(CommandLineOpen, WaitsUntilTheMainWindowIsOnTheScreen) {
+  const QString path = QString::fromStdString(dir.Write("late.gb", test::RandomBytes(0x8000, 5)));
+  TearDown();  // a main window that is created but not shown yet
+  Scripted().Reset();
+  CreateForms();
+  MainForm->winId();
+  ASSERT_NE(MainForm->windowHandle(), nullptr);
+  ASSERT_FALSE(MainForm->windowHandle()->isExposed());
+
+  OpenFilesOfCommandLineOnceShown({path});
+  ProcessEvents();
+  EXPECT_EQ(MainForm->MDIChildCount(), 0);
+  MainForm->show();
+  ASSERT_TRUE(QTest::qWaitFor([] { return Handled() > 0; }));
+  ASSERT_EQ(MainForm->MDIChildCount(), 1);
+  EXPECT_EQ(MainForm->MDIChildren(0)->FileName, path);
+  EXPECT_TRUE(Scripted().Messages.empty());
 }
 
 }  // namespace
