@@ -1,20 +1,33 @@
 // Vorbelle: a tile graphics editor for cartridge images.
 
 #include <QScreen>
+#include <cstdio>
 #include <exception>
 
 #include "platform/platform.h"
-#include "shell/vorbelle_app.h"
+#include "shell/command_line_app.h"
 #include "shell/main_form.h"
+#include "shell/vorbelle_app.h"
 
 int main(int argc, char** argv) {
-  vorbelle::TApplication app(argc, argv);
+  // Read before Qt starts, so that --help needs no display, and kept from Qt,
+  // so that no file name is ever taken for one of its own options.
+  const vorbelle::TCommandLine line =
+      vorbelle::ReadCommandLine(vorbelle::ArgumentsOf(argc, argv));
+  if (!line.StartWindow) {
+    std::fputs(line.Output.toUtf8().constData(), stdout);
+    std::fputs(line.Error.toUtf8().constData(), stderr);
+    return line.ExitCode;
+  }
+  int qtArgc = 1;
+  vorbelle::TApplication app(qtArgc, argv);
   try {
     vorbelle::CreateForms();
     // Maximised also where no window manager does it for us.
     if (const QScreen* screen = vorbelle::MainForm->screen())
       vorbelle::MainForm->setGeometry(screen->availableGeometry());
     vorbelle::MainForm->showMaximized();
+    vorbelle::OpenFilesOfCommandLineOnceShown(line.Files);
     app.exec();
   } catch (const std::exception& e) {
     vorbelle::ShowException(QString::fromUtf8(e.what()));

@@ -29,12 +29,13 @@ int32_t ScrollMinimum(TTileFormat f, std::span<const uint8_t> image) {
 TTileFormat InitialFormatForExtension(const char* upperExt) {
   const std::string_view ext(upperExt);
   if (ext == ".NES") return tfNES;
-  if (ext == ".SMC") return tfSNES;
+  if (ext == ".SMC" || ext == ".SFC") return tfSNES;
   if (ext == ".GB" || ext == ".GBC") return tfGameBoy;
   if (ext == ".VB") return tfVirtualBoy;
   if (ext == ".NGP") return tfNGPC;
-  if (ext == ".SMS") return tfSMS;
-  if (ext == ".SMD") return tfGenesis;
+  // Game Gear tiles are laid out as the Master System's.
+  if (ext == ".SMS" || ext == ".GG") return tfSMS;
+  if (ext == ".SMD" || ext == ".MD" || ext == ".GEN") return tfGenesis;
   if (ext == ".GBA") return tfGBA;
   return tf1bpp;
 }

@@ -18,6 +18,7 @@
 #include "palette/pal_form.h"
 #include "shell/about_form.h"
 #include "image/file_name_ui.h"
+#include "shell/help_file_ui.h"
 #include "shell/tool_glyphs_ui.h"
 #include "view/child_form.h"
 
@@ -61,7 +62,7 @@ void TMainForm::FormCreate() {
   DragTile.DestRow = DragTile.DestCol = 0;
   DragTile.SkipTiles = 0;
   DragTile.DecodeCols = DragTile.DecodeRows = 1;
-  HelpFile = QDir::currentPath() + QStringLiteral("/vrb.hlp");
+  HelpFile = FindHelpFile(QDir::currentPath(), QCoreApplication::applicationDirPath());
 }
 
 void TMainForm::BuildMenus() {
@@ -196,7 +197,8 @@ void TMainForm::BuildDialogs() {
       "Όλα τα αρχεία|*.*|Όλα τα roms|*.ADF;*.BIN;*.GB;*.GBA;*.GBC;*.NES;*.NGP;*.PCE;*.SMC;*.SMD;"
       "*.SMS;*.VB;*.XDF|Amiga|*.ADF|Gameboy/Gameboy color|*.GB;*.GBC|Gameboy Advance|*.GBA|"
       "Genesis|*.SMD;*.BIN|NES|*.NES|NGPC|*.NGP|PC Engine|*.PCE|Sega Master System|*.SMS|SNES|"
-      "*.SMC|Virtual boy|*.VB|X68000|*.XDF");
+      "*.SMC|Virtual boy|*.VB|X68000|*.XDF|"
+      "Άλλα roms: SNES, Genesis, Game Gear|*.SFC;*.MD;*.GEN;*.GG");
 
   SaveROMDialog.Kind = FileDialogKind::Save;
   SaveROMDialog.Title = QStringLiteral("Αποθήκευση");

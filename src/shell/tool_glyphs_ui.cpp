@@ -1,5 +1,6 @@
 #include "shell/tool_glyphs_ui.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -121,19 +122,22 @@ QIcon ToolIcon(ToolGlyph glyph) {
   return icon;
 }
 
+QImage AppIconImage(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  const int half = size / 2;
+  const QColor colours[4] = {QColor(57, 51, 255), QColor(99, 207, 99), QColor(220, 255, 255),
+                             QColor(191, 115, 0)};
+  QPainter p(&image);
+  for (int i = 0; i < 4; ++i)
+    p.fillRect((i % 2) * half, (i / 2) * half, half - 1, half - 1, colours[i]);
+  p.end();
+  return image;
+}
+
 QIcon AppIcon() {
   QIcon icon;
-  for (int size : {16, 32, 48}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    const int half = size / 2;
-    const QColor colours[4] = {QColor(57, 51, 255), QColor(99, 207, 99), QColor(220, 255, 255),
-                               QColor(191, 115, 0)};
-    for (int i = 0; i < 4; ++i)
-      p.fillRect((i % 2) * half, (i / 2) * half, half - 1, half - 1, colours[i]);
-    icon.addPixmap(pixmap);
-  }
+  for (int size : {16, 32, 48}) icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
   return icon;
 }
 

@@ -3,6 +3,7 @@
 // normal and a greyed disabled image.
 
 #include <QIcon>
+#include <QImage>
 
 namespace vorbelle {
 
@@ -10,7 +11,9 @@ enum class ToolGlyph { Open, Save, ZoomIn, ZoomOut, Grid, Mirror, Flip, Rotate, 
 
 QIcon ToolIcon(ToolGlyph glyph);
 
-// The program's own icon: four coloured tiles.
+// The program's own icon: four coloured tiles, at 16, 32 and 48 pixels.
 QIcon AppIcon();
+// The same picture at any size; the installed icons are drawn from it.
+QImage AppIconImage(int size);
 
 }  // namespace vorbelle

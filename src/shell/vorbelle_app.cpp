@@ -15,6 +15,8 @@ namespace vorbelle {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Vorbelle"));
+  // Lets the desktop match the windows with the installed desktop entry.
+  setDesktopFileName(QStringLiteral("org.vorbelle.Vorbelle"));
   setWindowIcon(AppIcon());
 }
 

@@ -76,8 +76,11 @@ TEST(InitialFormat, ExtensionPicksTheFirstFormat) {
       {".VB", tfVirtualBoy}, {".NGP", tfNGPC},   {".SMS", tfSMS},    {".SMD", tfGenesis},
       {".GBA", tfGBA},    {".BIN", tf1bpp},      {"", tf1bpp},       {".PCE", tf1bpp},
       {".ADF", tf1bpp},   {".XDF", tf1bpp},
+      // Names that later dumping tools gave the same consoles' images.
+      {".SFC", tfSNES},   {".MD", tfGenesis},    {".GEN", tfGenesis}, {".GG", tfSMS},
       // The whole extension is compared, not a prefix of it.
-      {".GBAX", tf1bpp},  {".G", tf1bpp},        {".NE", tf1bpp},
+      {".GBAX", tf1bpp},  {".G", tf1bpp},        {".NE", tf1bpp},   {".SF", tf1bpp},
+      {".GENS", tf1bpp},  {".M", tf1bpp},        {".GGG", tf1bpp},
   };
   for (auto [ext, format] : cases) {
     SCOPED_TRACE(ext);

@@ -168,7 +168,8 @@ TEST_F(OpenImageForm, OpenCommandAsksWithItsDialogAndOpensTheChosenFile) {
                            "*.PCE;*.SMC;*.SMD;*.SMS;*.VB;*.XDF|Amiga|*.ADF|Gameboy/Gameboy color|"
                            "*.GB;*.GBC|Gameboy Advance|*.GBA|Genesis|*.SMD;*.BIN|NES|*.NES|NGPC|"
                            "*.NGP|PC Engine|*.PCE|Sega Master System|*.SMS|SNES|*.SMC|Virtual boy|"
-                           "*.VB|X68000|*.XDF"));
+                           "*.VB|X68000|*.XDF|Άλλα roms: SNES, Genesis, Game Gear|"
+                           "*.SFC;*.MD;*.GEN;*.GG"));
   EXPECT_EQ(shown.Options, unsigned(ofHideReadOnly | ofPathMustExist | ofFileMustExist |
                                     ofNoReadOnlyReturn));
   EXPECT_EQ(shown.DefaultExt, QString());
@@ -208,6 +209,10 @@ TEST_F(OpenImageForm, ExtensionPicksTheFirstFormatAndThePaletteFileName) {
       {"x.pce", tf1bpp, ".PCE", "x.VRP", 0},
       {"x.adf", tf1bpp, ".ADF", "x.VRP", 0},
       {"x.xdf", tf1bpp, ".XDF", "x.VRP", 0},
+      {"x.sfc", tfSNES, ".SFC", "x.VRP", 512},
+      {"x.md", tfGenesis, ".MD", "x.VRP", 512},
+      {"x.Gen", tfGenesis, ".GEN", "x.VRP", 512},
+      {"x.gg", tfSMS, ".GG", "x.VRP", 0},
       {"x.nes.bak", tf1bpp, ".BAK", "x.nes.VRP", 0},
       {".gb", tfGameBoy, ".GB", ".VRP", 0x150},  // the name is all extension
       {"dot.", tf1bpp, ".", "dot.VRP", 0},

@@ -1,0 +1,197 @@
+// The command line: which arguments are file names, the answers printed
+// without a window, and the opening of the named files as File > Open does.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <filesystem>
+
+#include "arranger/clip_form.h"
+#include "palette/pal_form.h"
+#include "shell/command_line_app.h"
+#include "shell/main_form.h"
+#include "shell/vorbelle_app.h"
+#include "support/ui_fixture.h"
+#include "view/child_form.h"
+
+namespace vorbelle {
+namespace {
+
+using test::FormsTest;
+using test::Scripted;
+
+QStringList Texts(std::initializer_list<const char*> texts) {
+  QStringList list;
+  for (const char* t : texts) list << QString::fromUtf8(t);
+  return list;
+}
+
+TEST(ReadCommandLine, FileNamesOpenAndOptionsAnswerWithoutAWindow) {
+  struct Case {
+    QStringList arguments;
+    bool startWindow;
+    QStringList files;
+    int exitCode;
+    const char* outputStart;  // "" for no output
+    const char* errorPart;    // "" for no error text
+  };
+  const Case cases[] = {
+      {{}, true, {}, 0, "", ""},
+      {Texts({"b.nes", "a.gb", "b.nes"}), true, Texts({"b.nes", "a.gb", "b.nes"}), 0, "", ""},
+      {Texts({"./-x", "-", ""}), true, Texts({"./-x", "-", ""}), 0, "", ""},
+      // After "--" everything is a name, "--" and "--help" included.
+      {Texts({"a.gb", "--", "-x", "--help", "--"}), true, Texts({"a.gb", "-x", "--help", "--"}), 0,
+       "", ""},
+      {Texts({"--help"}), false, {}, 0, "Χρήση: vorbelle [ΑΡΧΕΙΟ]...\n", ""},
+      {Texts({"a.gb", "--help", "b.gb"}), false, {}, 0, "Χρήση: vorbelle", ""},
+      {Texts({"--version"}), false, {}, 0, "Vorbelle 1.1\n", ""},
+      {Texts({"-x", "a.gb"}), false, {}, 2, "", "άγνωστη επιλογή '-x'"},
+      {Texts({"-h"}), false, {}, 2, "", "άγνωστη επιλογή '-h'"},
+      {Texts({"--help=all"}), false, {}, 2, "", "άγνωστη επιλογή '--help=all'"},
+      {Texts({"a.gb", "--bogus", "--help"}), false, {}, 2, "", "'--bogus'"},
+      {Texts({"--version", "-x"}), false, {}, 0, "Vorbelle 1.1\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    const TCommandLine line = ReadCommandLine(c.arguments);
+    EXPECT_EQ(line.StartWindow, c.startWindow);
+    EXPECT_EQ(line.Files, c.files);
+    EXPECT_EQ(line.ExitCode, c.exitCode);
+    const QString outputStart = QString::fromUtf8(c.outputStart);
+    const QString errorPart = QString::fromUtf8(c.errorPart);
+    if (outputStart.isEmpty())
+      EXPECT_EQ(line.Output, QString());
+    else
+      EXPECT_TRUE(line.Output.startsWith(outputStart)) << line.Output.toStdString();
+    if (errorPart.isEmpty())
+      EXPECT_EQ(line.Error, QString());
+    else
+      EXPECT_TRUE(line.Error.contains(errorPart)) << line.Error.toStdString();
+  }
+}
+
+TEST(ReadCommandLine, UsageNamesEveryOptionAndTheRefusalShowsTheWayOut) {
+  const QString usage = ReadCommandLine(Texts({"--help"})).Output;
+  for (const char* option : {"--help", "--version", "--"})
+    EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
+  EXPECT_TRUE(usage.endsWith(QLatin1Char('\n')));
+  const QString refusal = ReadCommandLine(Texts({"-x"})).Error;
+  EXPECT_TRUE(refusal.contains(QStringLiteral("./-x"))) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QStringLiteral("vorbelle --help"))) << refusal.toStdString();
+  EXPECT_TRUE(refusal.endsWith(QLatin1Char('\n')));
+}
+
+// Runs the way main() does: from argv, names relative to the start folder.
+class CommandLineOpen : public FormsTest {
+ protected:
+  static size_t Handled() { return size_t(MainForm->MDIChildCount()) + Scripted().Messages.size(); }
+
+  void OpenFromArgv(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "vorbelle");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    const QString startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(PathOf("")));
+    const TCommandLine line = ReadCommandLine(ArgumentsOf(int(argv.size()), argv.data()));
+    ASSERT_TRUE(line.StartWindow);
+    OpenFilesOfCommandLineOnceShown(line.Files);
+    // The files open from the message loop; each gives a view or a message.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Handled() >= size_t(line.Files.size()); }));
+    ProcessEvents();
+    QDir::setCurrent(startFolder);
+  }
+};
+
+TEST_F(CommandLineOpen, OpensEachFileInOrderAndABadOneOnlyGivesItsMessage) {
+  dir.Write("Παιχνίδι.gb", test::RandomBytes(0x8000, 1));
+  dir.Write("-dot.nes", test::RandomBytes(0x6010, 2));
+  dir.Write("-dash.sms", test::RandomBytes(0x4000, 3));
+  const std::string absolute = dir.Write("abs.SFC", test::RandomBytes(0x10000, 4));
+  // The first name is missing: the program is still in its no-image state
+  // when the next one opens.
+  OpenFromArgv({"gone.smc", "Παιχνίδι.gb", "./-dot.nes", absolute, "--", "-dash.sms"});
+
+  ASSERT_EQ(Scripted().Messages.size(), 1u);
+  const auto& m = Scripted().Messages[0];
+  EXPECT_EQ(m.Text, QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(PathOf("gone.smc")));
+  EXPECT_EQ(m.Caption, QStringLiteral("Vorbelle"));
+  EXPECT_EQ(m.Flags, MB_OK | MB_ICONERROR);
+
+  struct Expected {
+    const char* name;
+    TTileFormat format;
+  };
+  const Expected expected[] = {
+      {"Παιχνίδι.gb", tfGameBoy}, {"-dot.nes", tfNES}, {"abs.SFC", tfSNES}, {"-dash.sms", tfSMS}};
+  ASSERT_EQ(MainForm->MDIChildCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    TChildForm* view = MainForm->MDIChildren(i);
+    // The full path, as the Open dialog gives it.
+    EXPECT_EQ(view->FileName, PathOf(expected[i].name));
+    EXPECT_EQ(view->windowTitle(), QString::fromUtf8(expected[i].name));
+    EXPECT_EQ(view->TileFormat, expected[i].format);
+    EXPECT_EQ(view->Rom, dir.Read(expected[i].name));
+    EXPECT_TRUE(view->OnActivateSet);
+  }
+  // The last one opened is the one the tool windows serve.
+  TChildForm* last = MainForm->MDIChildren(3);
+  EXPECT_EQ(MainForm->ActiveMDIChild(), last);
+  EXPECT_EQ(MainForm->ActiveView, last);
+  EXPECT_EQ(PalForm->TargetPalette, &last->Palette);
+  EXPECT_EQ(MainForm->StatusPanel(2), QStringLiteral("SMS [4BPP]"));
+  EXPECT_TRUE(MainForm->WindowMenu->menuAction()->isVisible());
+  EXPECT_TRUE(ClipForm->isVisible());
+  EXPECT_TRUE(MainForm->SaveSpdBtn->isEnabled());
+}
+
+TEST_F(CommandLineOpen, OnlyBadFilesLeaveTheNoImageStateWithAMessageEach) {
+  std::filesystem::create_directories(dir.Path() / "folder.gb");
+  OpenFromArgv({"gone.gb", "folder.gb", ""});
+  ASSERT_EQ(Scripted().Messages.size(), 3u);
+  EXPECT_EQ(Scripted().Messages[0].Text,
+            QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(PathOf("gone.gb")));
+  EXPECT_EQ(Scripted().Messages[1].Text,
+            QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(PathOf("folder.gb")));
+  // An empty name stays empty, as the Open command gives it.
+  EXPECT_EQ(Scripted().Messages[2].Text, QStringLiteral("Πρόβλημα: το αρχείο '' δεν ανοίγει"));
+  EXPECT_EQ(MainForm->MDIChildCount(), 0);
+  EXPECT_FALSE(MainForm->WindowMenu->menuAction()->isVisible());
+  EXPECT_FALSE(PalForm->isVisible());
+  EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());
+  EXPECT_EQ(MainForm->ActiveView, nullptr);
+}
+
+TEST_F(CommandLineOpen, NoFilesLeavesTheStartUpAsItIs) {
+  OpenFromArgv({});
+  EXPECT_TRUE(Scripted().Messages.empty());
+  EXPECT_EQ(MainForm->MDIChildCount(), 0);
+  EXPECT_FALSE(PalForm->isVisible());
+  EXPECT_FALSE(MainForm->WindowMenu->menuAction()->isVisible());
+}
+
+TEST_F(CommandLineOpen, WaitsUntilTheMainWindowIsOnTheScreen) {
+  const QString path = QString::fromStdString(dir.Write("late.gb", test::RandomBytes(0x8000, 5)));
+  TearDown();  // a main window that is created but not shown yet
+  Scripted().Reset();
+  CreateForms();
+  MainForm->winId();
+  ASSERT_NE(MainForm->windowHandle(), nullptr);
+  ASSERT_FALSE(MainForm->windowHandle()->isExposed());
+
+  OpenFilesOfCommandLineOnceShown({path});
+  ProcessEvents();
+  EXPECT_EQ(MainForm->MDIChildCount(), 0);
+  MainForm->show();
+  ASSERT_TRUE(QTest::qWaitFor([] { return Handled() > 0; }));
+  ASSERT_EQ(MainForm->MDIChildCount(), 1);
+  EXPECT_EQ(MainForm->MDIChildren(0)->FileName, path);
+  EXPECT_TRUE(Scripted().Messages.empty());
+}
+
+}  // namespace
+}  // namespace vorbelle
