@@ -79,6 +79,7 @@ void TChildForm::BuildMenus() {
   Edit1->addSeparator();
   ClearArranger1 = AddMenuItem(Edit1, "Καθαρισμός προχείρου");
   connect(Goto1, &QAction::triggered, this, [this] { Goto1Click(); });
+  connect(ExportBitmap1, &QAction::triggered, this, [this] { ExportBitmap1Click(); });
   connect(GotoAgain1, &QAction::triggered, this, [this] { GotoAgain1Click(); });
 
   Window1 = new QMenu(QStringLiteral("&Εμφάνιση"), this);
