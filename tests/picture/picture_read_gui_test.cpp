@@ -344,11 +344,13 @@ TEST(ReadPicture, WithoutAPaletteQtPicksThePicturesOwnColours) {
 
 TEST(ReadPicture, AnEmptyFileOrAHeaderWithoutPixelsIsAnEmptyPicture) {
   const Bytes bmp = WriteBmp8(AllIndexes());
-  Bytes noWidth = bmp, noHeight = bmp, coreNoWidth = HandMadeBmp(0, 4, 8, 0, {}, Bytes(16, 0), 12);
+  Bytes noWidth = bmp, noHeight = bmp;
   test::Put32(noWidth, 18, 0);
   test::Put32(noHeight, 22, 0);
-  test::Put16(coreNoWidth, 18, 0);  // the old 12-byte header: 16-bit sizes
-  test::Put16(coreNoWidth, 20, 4);
+  // The old 12-byte header, with 16-bit sizes: 0 x 4 pixels of 8 bits.
+  Bytes coreNoWidth = {'B', 'M', 42, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0,
+                       12, 0, 0, 0, 0, 0, 4, 0, 1, 0, 8, 0};
+  coreNoWidth.resize(42, 0);
   const EncodedPicture png = EncodePicture(AllIndexes(), PictureFormat::Png);
   ASSERT_TRUE(png.ok);
   Bytes pngNoHeight = png.bytes;

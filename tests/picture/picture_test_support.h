@@ -33,12 +33,13 @@ inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 
 // A BMP file as a writer would lay it out: file header, an information header
-// of infoSize bytes (40, 108 or 124), `extra` bytes after it (bit masks), the
+// of infoSize bytes (40, 108 or 124; the old 12-byte one has other fields), `extra` bytes after it (bit masks), the
 // colour table (blue, green, red, 0) and the pixel data exactly as given.
 inline std::vector<uint8_t> HandMadeBmp(int32_t width, int32_t height, int bits,
                                         uint32_t compression, const std::vector<RgbQuad>& colours,
                                         const std::vector<uint8_t>& data, uint32_t infoSize = 40,
                                         const std::vector<uint8_t>& extra = {}) {
+  if (infoSize < 40) return {};
   const size_t offset = 14 + infoSize + extra.size() + 4 * colours.size();
   std::vector<uint8_t> b(offset, 0);
   b[0] = 'B';
