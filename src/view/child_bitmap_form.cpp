@@ -36,7 +36,7 @@ bool SavePictureFile(const QString& name, const EncodedPicture& encoded) {
 void TChildForm::ExportBitmap1Click() {
   if (!SelShown || !TileBitmap.Bits) return;
   // The selection keeps its cells when the page shrinks; what lies off the
-  // page now has no decoded pixels, so only the part on it goes out.
+  // page now has no decoded pixels, so only what lies on it goes out.
   const int32_t left = std::max(SelLeft, 0);
   const int32_t top = std::max(SelTop, 0);
   const int32_t right = std::min(SelRight, TileBitmap.ColCount);
