@@ -5,30 +5,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "image/unique_fd.h"
 
 namespace vorbelle {
 
+namespace {
+
+ReadResult Failure(ReadResult::Status status, int err) { return {status, {}, std::strerror(err)}; }
+
+}  // namespace
+
 ReadResult ReadWholeFile(const std::string& path) {
-  ReadResult result{ReadResult::Status::CannotOpen, {}};
+  constexpr ReadResult::Status CannotOpen = ReadResult::Status::CannotOpen;
+  ReadResult result{ReadResult::Status::Ok, {}, {}};
   // O_NONBLOCK: opening a pipe must not wait for a writer. Regular files ignore it.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.Valid()) return result;
+  if (!fd.Valid()) return Failure(CannotOpen, errno);
   struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return Failure(CannotOpen, errno);
   // Directories open for reading on POSIX, and devices or pipes have no size
   // to read up to: only regular files are images.
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
-  if (st.st_size > MaxImageFileSize) {
-    result.status = ReadResult::Status::TooLarge;
-    return result;
-  }
+  if (S_ISDIR(st.st_mode)) return Failure(CannotOpen, EISDIR);
+  if (!S_ISREG(st.st_mode)) return Failure(CannotOpen, ENOTSUP);
+  if (st.st_size > MaxImageFileSize) return Failure(ReadResult::Status::TooLarge, EFBIG);
   try {
     result.bytes.resize(size_t(st.st_size));
   } catch (const std::bad_alloc&) {
-    result.status = ReadResult::Status::NoMemory;
-    return result;
+    return Failure(ReadResult::Status::NoMemory, ENOMEM);
   }
   // Reads exactly the size seen at opening: bytes appended meanwhile are not
   // taken, and a file that shrank is a failed read.
@@ -36,13 +42,10 @@ ReadResult ReadWholeFile(const std::string& path) {
   while (done < result.bytes.size()) {
     const ssize_t n = ::read(fd.Get(), result.bytes.data() + done, result.bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      result.bytes = {};
-      return result;
-    }
+    // A file that shrank while it was read has no errno of its own.
+    if (n <= 0) return Failure(CannotOpen, n < 0 ? errno : EIO);
     done += size_t(n);
   }
-  result.status = ReadResult::Status::Ok;
   return result;
 }
 

@@ -210,7 +210,7 @@ void TMainForm::BuildDialogs() {
   SavePictureDialog.Kind = FileDialogKind::Save;
   SavePictureDialog.Title = QStringLiteral("Αποθήκευση γραφικών");
   SavePictureDialog.DefaultExt = QStringLiteral("BMP");
-  SavePictureDialog.Filter = QStringLiteral("Windows Bitmap (*.BMP)|*.BMP");
+  SavePictureDialog.Filter = QStringLiteral("Windows Bitmap (*.BMP)|*.BMP|PNG (*.PNG)|*.PNG");
   SavePictureDialog.Options = ofOverwritePrompt | ofHideReadOnly;
   OpenPictureDialog = SavePictureDialog;
   OpenPictureDialog.Kind = FileDialogKind::Open;

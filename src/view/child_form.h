@@ -200,6 +200,18 @@ class TChildForm : public QWidget {
   // Drops the waiting block unwritten.
   void CancelPaste();
 
+  // --- bitmap export and import ---
+  // Writes the selected block, as decoded on the page, to the picture file
+  // chosen in SavePictureDialog: a BMP, or a PNG when the name ends so.
+  void ExportBitmap1Click();
+  // Shows OpenPictureDialog and reads the chosen picture into the tile
+  // clipboard; true when the clipboard now holds it, ready to be placed.
+  bool ChoosePictureForClipboard();
+  // Reads a picture file into the tile clipboard: only its size in tiles, its
+  // pixels and its colours, never ClipFull. False, with the reason shown and
+  // the clipboard unchanged, when the file holds no whole tile of a picture.
+  bool ReadPictureIntoClipboard(const QString& name);
+
   // --- saving and closing ---
   // Applies the header fix and writes the image; false (with a message shown)
   // when the file could not be written, and Modified then stays true.

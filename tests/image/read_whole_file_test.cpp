@@ -33,6 +33,7 @@ TEST(ReadWholeFile, ReadsEveryByteOfRegularFiles) {
     const ReadResult r = ReadWholeFile(dir.Write("image.bin", bytes));
     EXPECT_EQ(r.status, Status::Ok);
     EXPECT_EQ(r.bytes, bytes);
+    EXPECT_TRUE(r.error.empty());
   }
 }
 
@@ -51,11 +52,17 @@ TEST(ReadWholeFile, WhatCannotBeOpenedAsAFileIsCannotOpen) {
   fs::create_directory(dir.Path() / "folder");
   fs::create_symlink("nowhere.gb", dir.Path() / "dangling.gb");
   ASSERT_EQ(::mkfifo((dir.Path() / "pipe.gb").c_str(), 0644), 0);  // must not wait for a writer
-  for (const char* name : {"missing.gb", "folder", "dangling.gb", "missing/inner.gb", "pipe.gb"}) {
+  // Each with the reason of the step that failed.
+  const std::pair<const char*, const char*> cases[] = {
+      {"missing.gb", "No such file or directory"}, {"folder", "Is a directory"},
+      {"dangling.gb", "No such file or directory"}, {"missing/inner.gb", "No such file or directory"},
+      {"pipe.gb", "Operation not supported"}};
+  for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
     const ReadResult r = ReadWholeFile((dir.Path() / name).string());
     EXPECT_EQ(r.status, Status::CannotOpen);
     EXPECT_TRUE(r.bytes.empty());
+    EXPECT_EQ(r.error, reason);
   }
   EXPECT_EQ(ReadWholeFile("").status, Status::CannotOpen);
 }
@@ -77,7 +84,9 @@ TEST(ReadWholeFile, UnreadableFileIsCannotOpen) {
   const std::string path = dir.Write("locked.gb", Bytes(64, 1));
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   if (!PermissionsBind(path, R_OK)) GTEST_SKIP() << "running as root: mode 000 does not stop reading";
-  EXPECT_EQ(ReadWholeFile(path).status, Status::CannotOpen);
+  const ReadResult r = ReadWholeFile(path);
+  EXPECT_EQ(r.status, Status::CannotOpen);
+  EXPECT_EQ(r.error, "Permission denied");
 }
 
 TEST(ReadWholeFile, FileBeyondTheInt32SizeIsRefused) {
@@ -88,6 +97,7 @@ TEST(ReadWholeFile, FileBeyondTheInt32SizeIsRefused) {
   const ReadResult r = ReadWholeFile(path);
   EXPECT_EQ(r.status, Status::TooLarge);
   EXPECT_TRUE(r.bytes.empty());
+  EXPECT_EQ(r.error, "File too large");
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

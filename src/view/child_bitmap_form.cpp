@@ -1,0 +1,77 @@
+// Exchanging blocks of tiles with picture files: the selected block goes out
+// as an 8-bit BMP or paletted PNG of colour indexes, and a picture comes into
+// the tile clipboard with its indexes as they are, to be placed like a paste.
+
+#include <algorithm>
+#include <span>
+
+#include "image/atomic_save.h"
+#include "picture/picture_read_gui.h"
+#include "picture/picture_write_gui.h"
+#include "picture/tile_picture.h"
+#include "platform/platform.h"
+#include "shell/main_form.h"
+#include "view/child_form.h"
+
+namespace vorbelle {
+namespace {
+
+// Every picture file is written here, through the atomic save: on a failure
+// the user is told, and the folder holds no new file and the old one unchanged.
+bool SavePictureFile(const QString& name, const EncodedPicture& encoded) {
+  std::string error = encoded.error;
+  if (encoded.ok) {
+    const WriteResult written = WriteFileAtomically(name.toStdString(), encoded.bytes);
+    if (written.ok) return true;
+    error = written.error;
+  }
+  MessageBox(QStringLiteral("Πρόβλημα: τα γραφικά δεν αποθηκεύτηκαν στο αρχείο '%1'\n(%2)")
+                 .arg(name, QString::fromStdString(error)),
+             QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+  return false;
+}
+
+}  // namespace
+
+void TChildForm::ExportBitmap1Click() {
+  if (!SelShown || !TileBitmap.Bits) return;
+  // The selection keeps its cells when the page shrinks; what lies off the
+  // page now has no decoded pixels, so only what lies on it goes out.
+  const int32_t left = std::max(SelLeft, 0);
+  const int32_t top = std::max(SelTop, 0);
+  const int32_t right = std::min(SelRight, TileBitmap.ColCount);
+  const int32_t bottom = std::min(SelBottom, TileBitmap.RowCount);
+  if (right <= left || bottom <= top) return;
+  if (!MainForm->SavePictureDialog.Execute()) return;
+  const QString name = MainForm->SavePictureDialog.FileName;
+  const IndexedPicture picture = PictureOfTiles(TileBitmap, left, top, right - left, bottom - top);
+  SavePictureFile(name, EncodePicture(picture, PictureFormatOf(name.toStdString())));
+}
+
+bool TChildForm::ChoosePictureForClipboard() {
+  if (!MainForm->OpenPictureDialog.Execute()) return false;
+  return ReadPictureIntoClipboard(MainForm->OpenPictureDialog.FileName);
+}
+
+bool TChildForm::ReadPictureIntoClipboard(const QString& name) {
+  // A picture without a colour table is matched to the row the view shows, so
+  // one painted in the view's colours comes back with the indexes it had.
+  const std::span<const RgbQuad> row(TileBitmap.Info.bmiColors.data(), size_t(1) << BitsPerPixel);
+  const PictureReadResult read = ReadPictureFile(name.toStdString(), row);
+  switch (read.status) {
+    case PictureReadResult::Status::Failed:
+      MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(%2)")
+                     .arg(name, QString::fromStdString(read.error)),
+                 QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+      return false;
+    case PictureReadResult::Status::Empty: break;
+    case PictureReadResult::Status::Ok:
+      // A picture narrower or lower than one tile has nothing to place either.
+      if (TilesFromPicture(*ClipTiles, read.picture, TileWidth, TileHeight)) return true;
+      break;
+  }
+  MessageBox(QStringLiteral("Η εικόνα δεν ανοίγει. "), QString(), MB_OK | MB_ICONERROR);
+  return false;
+}
+
+}  // namespace vorbelle

@@ -1,0 +1,94 @@
+#include "picture/picture_write_gui.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "picture/bmp_write.h"
+
+namespace vorbelle {
+namespace {
+
+IndexedPicture Sample(int32_t width, int32_t height) {
+  IndexedPicture p;
+  p.Width = width;
+  p.Height = height;
+  for (int32_t i = 0; i < width * height; ++i) p.Pixels.push_back(uint8_t(i * 7 + 3));
+  for (size_t i = 0; i < 16; ++i) p.Colours[i] = {uint8_t(i * 9), uint8_t(i * 5), uint8_t(200 - i), 0};
+  return p;  // entries 16..255 black, as an exported block has them
+}
+
+uint32_t Big32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// Chunk type -> (data length, offset of the data), for the chunks that occur once.
+std::map<std::string, std::pair<uint32_t, size_t>> Chunks(const std::vector<uint8_t>& png) {
+  std::map<std::string, std::pair<uint32_t, size_t>> chunks;
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const uint32_t length = Big32(png, at);
+    chunks[std::string(reinterpret_cast<const char*>(&png[at + 4]), 4)] = {length, at + 8};
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+TEST(WritePng8, AnEightBitPalettedPngOfAllTheColours) {
+  const IndexedPicture picture = Sample(24, 16);
+  const EncodedPicture png = WritePng8(picture);
+  ASSERT_TRUE(png.ok) << png.error;
+  ASSERT_GT(png.bytes.size(), 33u);
+  EXPECT_EQ(std::memcmp(png.bytes.data(), "\x89PNG\r\n\x1A\n", 8), 0);
+  const auto chunks = Chunks(png.bytes);
+  ASSERT_TRUE(chunks.count("IHDR"));
+  const size_t ihdr = chunks.at("IHDR").second;
+  EXPECT_EQ(Big32(png.bytes, ihdr), 24u);
+  EXPECT_EQ(Big32(png.bytes, ihdr + 4), 16u);
+  EXPECT_EQ(png.bytes[ihdr + 8], 8);  // bits per index
+  EXPECT_EQ(png.bytes[ihdr + 9], 3);  // colour type: paletted
+  ASSERT_TRUE(chunks.count("PLTE"));
+  EXPECT_EQ(chunks.at("PLTE").first, 768u);
+  EXPECT_FALSE(chunks.count("tRNS"));  // every colour opaque
+  const size_t plte = chunks.at("PLTE").second;
+  for (size_t i = 0; i < 256; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(png.bytes[plte + 3 * i], picture.Colours[i].rgbRed);
+    EXPECT_EQ(png.bytes[plte + 3 * i + 1], picture.Colours[i].rgbGreen);
+    EXPECT_EQ(png.bytes[plte + 3 * i + 2], picture.Colours[i].rgbBlue);
+  }
+
+  // Another reader sees the same indexes.
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(QByteArray(reinterpret_cast<const char*>(png.bytes.data()),
+                                           qsizetype(png.bytes.size())),
+                                "PNG"));
+  ASSERT_EQ(back.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(back.colorCount(), 256);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x) ASSERT_EQ(back.pixelIndex(x, y), picture.At(x, y)) << x << ", " << y;
+}
+
+TEST(EncodePicture, TheFormatPicksTheWriter) {
+  const IndexedPicture picture = Sample(16, 8);
+  const EncodedPicture bmp = EncodePicture(picture, PictureFormat::Bmp);
+  ASSERT_TRUE(bmp.ok);
+  EXPECT_EQ(bmp.bytes, WriteBmp8(picture));
+  const EncodedPicture png = EncodePicture(picture, PictureFormat::Png);
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.bytes, WritePng8(picture).bytes);
+
+  for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Png}) {
+    const EncodedPicture none = EncodePicture(IndexedPicture{}, format);
+    EXPECT_FALSE(none.ok);
+    EXPECT_TRUE(none.bytes.empty());
+    EXPECT_FALSE(none.error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace vorbelle
