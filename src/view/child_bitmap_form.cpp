@@ -16,6 +16,12 @@
 namespace vorbelle {
 namespace {
 
+// The floating block is one picture at the view's zoom: up to 4 x 4 screen
+// pixels of 4 bytes for each pixel placed. This many pixels make 256 MiB at
+// zoom 4, far more than a page holds; a larger picture is refused rather than
+// left to fail its allocation.
+constexpr int64_t kLargestPlacedPicture = 2048 * 2048;
+
 // Every picture file is written here, through the atomic save: on a failure
 // the user is told, and the folder holds no new file and the old one unchanged.
 bool SavePictureFile(const QString& name, const EncodedPicture& encoded) {
@@ -48,6 +54,10 @@ void TChildForm::ExportBitmap1Click() {
   SavePictureFile(name, EncodePicture(picture, PictureFormatOf(name.toStdString())));
 }
 
+void TChildForm::ImportBitmap1Click() {
+  if (ChoosePictureForClipboard()) BeginPaste();
+}
+
 bool TChildForm::ChoosePictureForClipboard() {
   if (!MainForm->OpenPictureDialog.Execute()) return false;
   return ReadPictureIntoClipboard(MainForm->OpenPictureDialog.FileName);
@@ -66,6 +76,16 @@ bool TChildForm::ReadPictureIntoClipboard(const QString& name) {
       return false;
     case PictureReadResult::Status::Empty: break;
     case PictureReadResult::Status::Ok:
+      if (int64_t(read.picture.Width) * read.picture.Height > kLargestPlacedPicture) {
+        MessageBox(QStringLiteral("Πρόβλημα: η εικόνα '%1' είναι πολύ μεγάλη (%2 × %3 pixels). "
+                                  "Μπορεί να έχει έως %4 pixels.")
+                       .arg(name)
+                       .arg(read.picture.Width)
+                       .arg(read.picture.Height)
+                       .arg(kLargestPlacedPicture),
+                   QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+        return false;
+      }
       // A picture narrower or lower than one tile has nothing to place either.
       if (TilesFromPicture(*ClipTiles, read.picture, TileWidth, TileHeight)) return true;
       break;

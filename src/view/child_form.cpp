@@ -84,6 +84,7 @@ void TChildForm::BuildMenus() {
   connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
   connect(Paste1, &QAction::triggered, this, [this] { Paste1Click(); });
   connect(Goto1, &QAction::triggered, this, [this] { Goto1Click(); });
+  connect(ImportBitmap1, &QAction::triggered, this, [this] { ImportBitmap1Click(); });
   connect(ExportBitmap1, &QAction::triggered, this, [this] { ExportBitmap1Click(); });
   connect(GotoAgain1, &QAction::triggered, this, [this] { GotoAgain1Click(); });
 

@@ -204,6 +204,9 @@ class TChildForm : public QWidget {
   // Writes the selected block, as decoded on the page, to the picture file
   // chosen in SavePictureDialog: a BMP, or a PNG when the name ends so.
   void ExportBitmap1Click();
+  // Reads the picture chosen in OpenPictureDialog into the tile clipboard
+  // and floats it over the view, to be placed like a paste.
+  void ImportBitmap1Click();
   // Shows OpenPictureDialog and reads the chosen picture into the tile
   // clipboard; true when the clipboard now holds it, ready to be placed.
   bool ChoosePictureForClipboard();

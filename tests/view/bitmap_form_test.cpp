@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QTest>
+#include <QWindow>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "shell/main_form.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
+#include "view/paste_block_widget.h"
 
 namespace vorbelle {
 namespace {
@@ -404,6 +407,11 @@ TEST_F(BitmapForm, AFailedImportSaysWhyAndLeavesTheClipboardAlone) {
       {"empty.bmp", {}, kNotAPicture, QString()},
       {"narrow.bmp", narrow(7, 16), kNotAPicture, QString()},
       {"low.bmp", narrow(40, 7), kNotAPicture, QString()},
+      {"huge.bmp", narrow(2049, 2048),
+       QStringLiteral("Πρόβλημα: η εικόνα '%1' είναι πολύ μεγάλη (2049 × 2048 pixels). Μπορεί "
+                      "να έχει έως 4194304 pixels.")
+           .arg(PathOf("huge.bmp")),
+       vorbelle},
   };
   dir.Write("empty.bmp", {});
   for (const Case& c : cases) {
@@ -419,6 +427,37 @@ TEST_F(BitmapForm, AFailedImportSaysWhyAndLeavesTheClipboardAlone) {
     before.ExpectUnchanged();
   }
   EXPECT_FALSE(view->Modified);
+}
+
+TEST_F(BitmapForm, TheImportMenuFloatsThePictureAndAPressWritesItAtItsCell) {
+  TChildForm* view = OpenIn(tfGameBoy);
+  ASSERT_NE(view, nullptr);
+  IndexedPicture picture;
+  picture.Width = 16;
+  picture.Height = 8;
+  for (int i = 0; i < 128; ++i) picture.Pixels.push_back(uint8_t(i % 7));
+  const QString path = QString::fromStdString(dir.Write("two.bmp", WriteBmp8(picture)));
+  MainForm->ClipFull = false;  // an import needs no copied block before it
+
+  test::Scripted().FileAnswers.push_back(path);
+  view->ImportBitmap1->trigger();
+  ASSERT_TRUE(view->Placing);
+  ASSERT_NE(view->PastePanel, nullptr);
+  EXPECT_TRUE(view->PastePanel->isVisible());
+  EXPECT_EQ(view->PastePanel->size(), QSize(16 * view->Zoom, 8 * view->Zoom));
+  EXPECT_FALSE(MainForm->ClipFull);
+  EXPECT_FALSE(view->Modified);
+
+  // The block waits at cell (0, 0); a press elsewhere on the view writes it there.
+  Select(view, 0, 0, 2, 1);
+  const Bytes expected = EncodedAtSelection(view);
+  const QPoint elsewhere(5 * view->CellWidth + 1, 5 * view->CellHeight + 1);
+  QWindow* window = MainForm->windowHandle();
+  QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(view->mapToGlobal(elsewhere)));
+  EXPECT_FALSE(view->Placing);
+  EXPECT_TRUE(view->Modified);
+  EXPECT_EQ(view->Rom, expected);
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(BitmapForm, OnlyThePartOfTheSelectionOnThePageIsExported) {
