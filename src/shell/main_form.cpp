@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include "palette/pal_form.h"
 #include "shell/about_form.h"
 #include "image/file_name_ui.h"
+#include "image/read_whole_file.h"
 #include "shell/tool_glyphs_ui.h"
 #include "view/child_form.h"
 
@@ -310,6 +312,11 @@ void TMainForm::OpenImage(const QString& name) {
   } else {
     if (result == -1) {
       MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(name),
+                 QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+    } else if (result == -2) {
+      MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει, γιατί είναι πολύ μεγάλο "
+                                "(πάνω από %2 bytes)")
+                     .arg(name, QLocale(QLocale::Greek).toString(qlonglong(MaxImageFileSize))),
                  QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     } else {
       MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για το αρχείο"),
