@@ -138,29 +138,32 @@ class FaultyFileSystem final : public FileSystem {
     return it == paths_.end() ? std::string() : it->second;
   }
 
-  // Records the call and returns the errno of a fault that hits it (0 for none).
+  // Records the call and returns the errno of a fault that hits it (0 for
+  // none); a short write shortens bytes, or sets noProgress.
   int Hit(FsCall call, const std::string& path, std::span<const uint8_t>* bytes = nullptr,
           bool* noProgress = nullptr) {
     if (Before) Before(call, path);
     Calls.emplace_back(call, path);
     seen_.resize(Faults.size(), 0);
+    int err = 0;
+    bool stalled = false;
     for (size_t i = 0; i < Faults.size(); ++i) {
       const Fault& f = Faults[i];
       if (f.Call != call || (f.Aim != On::Any && Kind(path) != f.Aim)) continue;
-      const int n = ++seen_[i];
-      if (n == f.Nth) {
-        if (!f.ShortWrite || !bytes) return f.Error;
+      const int n = ++seen_[i];  // every fault counts the call, also one that another fault hits
+      if (err || stalled) continue;
+      if (n == f.Nth && f.ShortWrite && bytes) {
         *bytes = bytes->first(bytes->size() / 2);
-        if (bytes->empty()) *noProgress = true;
-        return 0;
-      }
-      if (f.ShortWrite && n == f.Nth + 1) {
-        if (f.Error) return f.Error;
-        *noProgress = true;
-        return 0;
+        stalled = bytes->empty();
+      } else if (n == f.Nth) {
+        err = f.Error;
+      } else if (f.ShortWrite && n == f.Nth + 1) {
+        err = f.Error;
+        stalled = f.Error == 0;
       }
     }
-    return 0;
+    if (noProgress) *noProgress = stalled;
+    return err;
   }
 
   FileSystem& real_ = RealFileSystem();
