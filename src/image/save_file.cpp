@@ -22,6 +22,9 @@ namespace {
 
 constexpr size_t kChunk = size_t{1} << 20;  // bytes between two progress reports
 constexpr size_t kBlock = 4096;             // the unit of holes in sparse files
+// Bytes written between two flushes of a big file: the final flush then waits
+// for little, and the windows keep painting while the disk catches up.
+constexpr uint64_t kFlushEvery = uint64_t{32} << 20;
 
 SaveResult Failed(int err, std::string oldBytesAt = {}) {
   SaveResult r;
@@ -151,6 +154,17 @@ class Writer {
 
   // The chunk goes after the previous ones; all chunks but the last are whole blocks.
   int Put(std::span<const uint8_t> chunk) {
+    if (const int err = PutChunk(chunk)) return err;
+    unflushed_ += chunk.size();
+    if (unflushed_ < kFlushEvery) return 0;
+    unflushed_ = 0;
+    return fs_.Sync(fd_);
+  }
+
+  int Finish() { return fs_.Truncate(fd_, offset_); }
+
+ private:
+  int PutChunk(std::span<const uint8_t> chunk) {
     if (zeros_ == Zeros::Written) return Data(chunk);
     // Runs of data blocks and of zero blocks, each handled at once.
     size_t run = 0;
@@ -166,9 +180,6 @@ class Writer {
     return run < chunk.size() ? Run(chunk.subspan(run), zeroRun) : 0;
   }
 
-  int Finish() { return fs_.Truncate(fd_, offset_); }
-
- private:
   int Run(std::span<const uint8_t> bytes, bool zero) {
     if (!zero) return Data(bytes);
     if (zeros_ == Zeros::Punched && canPunch_) {
@@ -206,6 +217,7 @@ class Writer {
   int fd_;
   Zeros zeros_;
   bool canPunch_ = true;
+  uint64_t unflushed_ = 0;
   off_t offset_ = 0;    // where the next chunk goes
   off_t position_ = 0;  // the descriptor's position
 };

@@ -165,5 +165,26 @@ TEST(SaveInPlace, HolesThatCannotBePunchedAreWrittenAsZeros) {
   EXPECT_EQ(faulty.Count(FsCall::PunchHole), 1);  // asked once, then the zeros were written
 }
 
+// A big file is flushed as it is written, so the last flush has little left
+// to wait for; each flush is a step that can fail like the last one.
+TEST(SaveFile, BigFileIsFlushedAlongTheWay) {
+  test::TempDir dir;
+  const std::string path = dir.Write("big.bin", Bytes(10, 1));
+  const Bytes bytes = test::RandomBytes(size_t{70} << 20, 5);
+  test::FaultyFileSystem counting;
+  SaveOptions options;
+  options.Fs = &counting;
+  ASSERT_TRUE(SaveFile(path, bytes, options).Saved);
+  EXPECT_EQ(counting.Count(FsCall::Sync, On::Temporary), 3);  // after 32 and 64 MiB, and at the end
+  test::FaultyFileSystem failing;
+  failing.Faults = {{FsCall::Sync, On::Temporary, 2, EIO}};
+  options.Fs = &failing;
+  const SaveResult r = SaveFile(path, Bytes(size_t{70} << 20, 2), options);
+  EXPECT_FALSE(r.Saved);
+  EXPECT_EQ(r.Error, EIO);
+  EXPECT_EQ(test::ReadFileBytes(path), bytes);
+  EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"big.bin"});
+}
+
 }  // namespace
 }  // namespace vorbelle

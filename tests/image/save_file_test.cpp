@@ -411,7 +411,14 @@ bool WriteSparse(const std::string& path, const Bytes& bytes) {
 
 TEST_P(SaveKeeps, EverythingButTheBytes) {
   const KeepCase& c = GetParam();
-  if (!test::CanBecomeAnotherUser()) GTEST_SKIP() << "needs root, to give files owners and to act as nobody";
+  // The cases of root's own files run as any user, on that user's files.
+  const bool root = test::CanBecomeAnotherUser();
+  const bool ownFiles = !c.ByNobody && c.FileUid == 0 && c.FileGid == 0 && c.FolderUid == 0;
+  if (!root && !ownFiles) GTEST_SKIP() << "needs root, to give files owners and to act as nobody";
+  const uid_t fileUid = ownFiles ? ::geteuid() : c.FileUid;
+  const gid_t fileGid = ownFiles ? ::getegid() : c.FileGid;
+  const uid_t folderUid = ownFiles ? ::geteuid() : c.FolderUid;
+  const gid_t folderGid = ownFiles ? ::getegid() : kNogroup;
   test::TempDir dir;
   ::chmod(dir.Path().c_str(), 0755);
   const fs::path folder = dir.Path() / "roms";
@@ -440,7 +447,7 @@ TEST_P(SaveKeeps, EverythingButTheBytes) {
   } else {
     dir.Write("roms/" + c.FileName, old);
   }
-  ASSERT_EQ(::chown(path.c_str(), c.FileUid, c.FileGid), 0);
+  ASSERT_EQ(::chown(path.c_str(), fileUid, fileGid), 0);
   ASSERT_EQ(::chmod(path.c_str(), c.FileMode), 0);
   const std::string link = (dir.Path() / "links" / "second.gb").string();
   if (c.HardLink) {
@@ -450,7 +457,7 @@ TEST_P(SaveKeeps, EverythingButTheBytes) {
     ASSERT_TRUE(test::SetAcl(path, c.Acl));
     ASSERT_EQ(::setxattr(path.c_str(), "user.comment", "kept by every save", 18, 0), 0);
   }
-  ASSERT_EQ(::chown(folder.c_str(), c.FolderUid, kNogroup), 0);
+  ASSERT_EQ(::chown(folder.c_str(), folderUid, folderGid), 0);
   ASSERT_EQ(::chmod(folder.c_str(), c.FolderMode), 0);
 
   const test::FileFacts before = test::FactsOf(path);
