@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -336,6 +337,20 @@ TEST_F(SaveFaultsForm, ShortSaveShowsNoProgress) {
   MainForm->Save1Click();
   EXPECT_EQ(seen, QString());
   EXPECT_FALSE(view->Modified);
+}
+
+// The reasons users meet most read in Greek; the rest in the system's words.
+TEST(SaveFailureReason, CommonReasonsAreGreek) {
+  for (const int error : {EACCES, EPERM, ENOSPC, EDQUOT, EROFS, ENAMETOOLONG, EISDIR, ENOENT, EEXIST, EIO,
+                          ENOTSUP, ENOMEM}) {
+    const QString reason = SaveFailureReason(error);
+    EXPECT_NE(reason, QString::fromLocal8Bit(std::strerror(error))) << error;
+    const bool greek = std::any_of(reason.begin(), reason.end(),
+                                   [](QChar c) { return c.unicode() >= 0x0391 && c.unicode() <= 0x03CE; });
+    EXPECT_TRUE(greek) << reason.toStdString();
+  }
+  EXPECT_EQ(SaveFailureReason(ErrNotRegularFile), QStringLiteral("δεν είναι κανονικό αρχείο"));
+  EXPECT_EQ(SaveFailureReason(EXDEV), QString::fromLocal8Bit(std::strerror(EXDEV)));
 }
 
 }  // namespace
