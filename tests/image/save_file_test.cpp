@@ -233,6 +233,30 @@ TEST(SaveFile, WhatTheUserMayNotWriteIsRefused) {
   EXPECT_EQ(Entries(dir.Path() / "rw"), std::set<std::string>{"locked.gb"});
 }
 
+// A folder's default ACL is for new files: a replaced one keeps its own, or none.
+TEST(SaveFile, FolderDefaultAclDoesNotSlipIntoAReplacedFile) {
+  test::TempDir dir;
+  const std::string path = dir.Write("plain.gb", Bytes(100, 1));
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  acl_t fallback = acl_from_text("u::rwx,u:4343:rwx,g::r-x,m::rwx,o::r-x");
+  ASSERT_NE(fallback, nullptr);
+  const bool set = acl_set_file(dir.Path().c_str(), ACL_TYPE_DEFAULT, fallback) == 0;
+  acl_free(fallback);
+  if (!set) GTEST_SKIP() << "this file system keeps no ACLs";
+  const test::FileFacts before = test::FactsOf(path);
+  ASSERT_EQ(before.Acl.find("4343"), std::string::npos);
+  const SaveResult r = SaveFile(path, Bytes(200, 2));
+  ASSERT_TRUE(r.Saved) << r.Error;
+  EXPECT_EQ(r.Strategy, SaveStrategy::Rename);
+  const test::FileFacts after = test::FactsOf(path);
+  EXPECT_EQ(after.Acl, before.Acl);
+  EXPECT_EQ(after.Mode, 0640u);
+  EXPECT_EQ(after.Attributes, before.Attributes);
+  // A new file in that folder does get it.
+  ASSERT_TRUE(SaveFile((dir.Path() / "new.gb").string(), Bytes(5, 5)).Saved);
+  EXPECT_NE(test::AclText((dir.Path() / "new.gb").string()).find("user:4343"), std::string::npos);
+}
+
 // Lowers the file size limit for one scope; writes past it fail with EFBIG
 // (instead of raising SIGXFSZ), for root too, much as a full disk would.
 class FileSizeLimitScope {
