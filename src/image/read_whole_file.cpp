@@ -8,13 +8,14 @@
 #include <cstring>
 #include <new>
 
+#include "image/system_error.h"
 #include "image/unique_fd.h"
 
 namespace vorbelle {
 
 namespace {
 
-ReadResult Failure(ReadResult::Status status, int err) { return {status, {}, std::strerror(err)}; }
+ReadResult Failure(ReadResult::Status status, int err) { return {status, {}, SystemErrorText(err)}; }
 
 }  // namespace
 

@@ -18,7 +18,7 @@ struct ReadResult {
     TooLarge,    // more than MaxImageFileSize bytes
   } status;
   std::vector<uint8_t> bytes;  // the whole file when status is Ok, otherwise empty
-  std::string error;           // strerror text of the step that failed; empty when Ok
+  std::string error;           // why it failed, in the program's words (SystemErrorText); empty when Ok
 };
 
 // Reads the regular file at path whole; never more bytes than its size when opened.

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "image/read_whole_file.h"
+#include "image/system_error.h"
 
 namespace vorbelle {
 namespace {
@@ -102,7 +103,7 @@ PictureReadResult ReadPicture(std::span<const uint8_t> bytes,
 
   try {
     const QImage indexed = AsIndexes(image, trueColourPalette);
-    if (indexed.isNull()) return Failed(std::strerror(ENOMEM));
+    if (indexed.isNull()) return Failed(SystemErrorText(ENOMEM));
     PictureReadResult result{Status::Ok, {}, {}};
     IndexedPicture& picture = result.picture;
     picture.Width = indexed.width();
@@ -118,7 +119,7 @@ PictureReadResult ReadPicture(std::span<const uint8_t> bytes,
     }
     return result;
   } catch (const std::bad_alloc&) {
-    return Failed(std::strerror(ENOMEM));
+    return Failed(SystemErrorText(ENOMEM));
   }
 }
 

@@ -4,25 +4,30 @@
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "platform/platform.h"
-#include "image/atomic_save.h"
+#include "image/system_error.h"
 #include "image/file_name_ui.h"
 #include "image/header_fix.h"
+#include "shell/save_progress_ui.h"
 #include "shell/main_form.h"
 #include "view/child_form.h"
 
 namespace vorbelle {
 
 bool TChildForm::SaveImage(const QString& name) {
+  if (SaveRunning()) return false;  // the bytes are being written already
   ApplyHeaderFix(FileExt.toStdString(), {RomData, size_t(RomSize)});
-  const WriteResult written = WriteFileAtomically(name.toStdString(), {RomData, size_t(RomSize)});
-  if (!written.ok) {
-    // The old file is still there, byte for byte; the edits stay in the view.
-    MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν αποθηκεύτηκε. Το αρχείο στο δίσκο "
-                              "έμεινε όπως ήταν.\n(%2)")
-                   .arg(name, QString::fromStdString(written.error)),
+  SaveOptions options;
+  // A file deleted while its view was open comes back with the mode it had.
+  if (name == FileName) options.ModeIfMissing = FileMode;
+  const SaveResult saved = SaveWithProgress(name, {RomData, size_t(RomSize)}, options);
+  if (!saved.Saved) {
+    // The old bytes are in the file, or in the backup the message names; the edits stay in the view.
+    MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν αποθηκεύτηκε. %2\n(%3)")
+                   .arg(name, OldBytesSentence(saved), QString::fromStdString(SystemErrorText(saved.Error))),
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     return false;
   }
+  if (name == FileName) FileMode = saved.Mode;
   Modified = false;
   return true;
 }
@@ -79,15 +84,18 @@ void TMainForm::Save1Click() {
 
 void TMainForm::SaveAs1Click() {
   TChildForm* view = ActiveMDIChild();
-  if (!view) return;
+  if (!view || SaveRunning()) return;
   SaveROMDialog.FileName = view->FileName;
   if (!SaveROMDialog.Execute()) return;
   QString chosen = SaveROMDialog.FileName;
   if (ExtensionPartOf(chosen).isEmpty()) chosen += ExtensionPartOf(view->FileName);
   const QString previous = view->FileName;
+  const std::optional<mode_t> previousMode = view->FileMode;
   view->FileName = chosen;
+  view->FileMode.reset();  // a new name is a new file, made as new files are
   if (!view->SaveImage(view->FileName)) {
     view->FileName = previous;  // the view still belongs to the file it came from
+    view->FileMode = previousMode;
     return;
   }
   view->setWindowTitle(NamePartOf(view->FileName));

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include "shell/about_form.h"
 #include "image/file_name_ui.h"
 #include "shell/help_file_ui.h"
+#include "image/read_whole_file.h"
 #include "shell/tool_glyphs_ui.h"
 #include "view/child_form.h"
 
@@ -312,6 +314,11 @@ void TMainForm::OpenImage(const QString& name) {
   } else {
     if (result == -1) {
       MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(name),
+                 QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+    } else if (result == -2) {
+      MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει, γιατί είναι πολύ μεγάλο "
+                                "(πάνω από %2 bytes)")
+                     .arg(name, QLocale(QLocale::Greek).toString(qlonglong(MaxImageFileSize))),
                  QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     } else {
       MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για το αρχείο"),

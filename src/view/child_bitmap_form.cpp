@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <span>
 
-#include "image/atomic_save.h"
+#include "image/system_error.h"
+#include "shell/save_progress_ui.h"
 #include "picture/picture_read_gui.h"
 #include "picture/picture_write_gui.h"
 #include "picture/tile_picture.h"
@@ -22,17 +23,20 @@ namespace {
 // left to fail its allocation.
 constexpr int64_t kLargestPlacedPicture = 2048 * 2048;
 
-// Every picture file is written here, through the atomic save: on a failure
-// the user is told, and the folder holds no new file and the old one unchanged.
+// Every picture file is written here, through the program's save: on a failure
+// the user is told, and the old file (or the backup the message names) keeps
+// its bytes and no scratch file is left.
 bool SavePictureFile(const QString& name, const EncodedPicture& encoded) {
-  std::string error = encoded.error;
+  QString why = QString::fromStdString(encoded.error);
+  QString kept;
   if (encoded.ok) {
-    const WriteResult written = WriteFileAtomically(name.toStdString(), encoded.bytes);
-    if (written.ok) return true;
-    error = written.error;
+    const SaveResult saved = SaveWithProgress(name, encoded.bytes);
+    if (saved.Saved) return true;
+    why = QString::fromStdString(SystemErrorText(saved.Error));
+    if (!saved.OldBytesAt.empty()) kept = QStringLiteral(". ") + OldBytesSentence(saved);
   }
-  MessageBox(QStringLiteral("Πρόβλημα: τα γραφικά δεν αποθηκεύτηκαν στο αρχείο '%1'\n(%2)")
-                 .arg(name, QString::fromStdString(error)),
+  MessageBox(QStringLiteral("Πρόβλημα: τα γραφικά δεν αποθηκεύτηκαν στο αρχείο '%1'%2\n(%3)")
+                 .arg(name, kept, why),
              QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
   return false;
 }

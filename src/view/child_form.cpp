@@ -17,6 +17,7 @@
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "image/read_whole_file.h"
+#include "image/save_file.h"
 #include "image/file_name_ui.h"
 #include "shell/main_form.h"
 #include "shell/menu_item_ui.h"
@@ -130,10 +131,11 @@ int32_t TChildForm::LoadImage(const QString& name) {
   switch (read.status) {
     case ReadResult::Status::Ok: break;
     case ReadResult::Status::NoMemory: return 0;
-    case ReadResult::Status::CannotOpen:
-    case ReadResult::Status::TooLarge: return -1;
+    case ReadResult::Status::CannotOpen: return -1;
+    case ReadResult::Status::TooLarge: return -2;
   }
   Rom = std::move(read.bytes);
+  FileMode = PermissionBitsOf(FileName.toStdString());
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
 

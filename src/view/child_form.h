@@ -2,6 +2,8 @@
 // TChildForm: the ROM view, one per open image. It owns the image bytes, the
 // page geometry and its decoded tiles, the palette and the undo history.
 
+#include <sys/types.h>
+
 #include <QImage>
 #include <QWidget>
 #include <array>
@@ -41,6 +43,9 @@ class TChildForm : public QWidget {
   QString FileExt;  // upper-cased extension at opening, dot included
   QString PaletteFileName;
   bool Modified = false;
+  // The permission bits of FileName when it was opened or last saved: a file
+  // deleted meanwhile is saved with them.
+  std::optional<mode_t> FileMode;
   TTileBitmap* ClipTiles = nullptr;
 
   // --- tile editor history ---
@@ -126,7 +131,7 @@ class TChildForm : public QWidget {
   bool OnActivateSet = false;
 
   // --- opening and activation ---
-  int32_t LoadImage(const QString& name);  // -1 cannot open, 0 no memory, 1 loaded
+  int32_t LoadImage(const QString& name);  // -2 too large, -1 cannot open, 0 no memory, 1 loaded
   void FormActivate();
 
   // --- format and geometry ---

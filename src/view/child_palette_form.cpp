@@ -8,9 +8,10 @@
 #include "palette/pal_form.h"
 #include "palette/palette_file.h"
 #include "platform/platform.h"
-#include "image/atomic_save.h"
+#include "image/system_error.h"
 #include "image/read_whole_file.h"
 #include "image/file_name_ui.h"
+#include "shell/save_progress_ui.h"
 #include "shell/main_form.h"
 #include "view/child_form.h"
 
@@ -136,11 +137,14 @@ bool TChildForm::LoadPalette(const QString& name) {
 }
 
 bool TChildForm::SavePalette(const QString& name) {
+  if (SaveRunning()) return false;
   const std::vector<uint8_t> bytes = WriteVrpFile(Palette, PaletteFormat, PaletteCount);
-  const WriteResult written = WriteFileAtomically(name.toStdString(), bytes);
-  if (!written.ok) {
-    MessageBox(QStringLiteral("Πρόβλημα: η παλέτα δεν αποθηκεύτηκε στο αρχείο '%1'\n(%2)")
-                   .arg(name, QString::fromStdString(written.error)),
+  const SaveResult saved = SaveWithProgress(name, bytes);
+  if (!saved.Saved) {
+    // Only a backup that holds the old bytes is worth a sentence here.
+    const QString kept = saved.OldBytesAt.empty() ? QString() : QStringLiteral(". ") + OldBytesSentence(saved);
+    MessageBox(QStringLiteral("Πρόβλημα: η παλέτα δεν αποθηκεύτηκε στο αρχείο '%1'%2\n(%3)")
+                   .arg(name, kept, QString::fromStdString(SystemErrorText(saved.Error))),
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     return false;
   }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "image/file_test_support.h"
+#include "image/system_error.h"
 #include "support/temp_dir.h"
 
 namespace vorbelle {
@@ -53,16 +55,15 @@ TEST(ReadWholeFile, WhatCannotBeOpenedAsAFileIsCannotOpen) {
   fs::create_symlink("nowhere.gb", dir.Path() / "dangling.gb");
   ASSERT_EQ(::mkfifo((dir.Path() / "pipe.gb").c_str(), 0644), 0);  // must not wait for a writer
   // Each with the reason of the step that failed.
-  const std::pair<const char*, const char*> cases[] = {
-      {"missing.gb", "No such file or directory"}, {"folder", "Is a directory"},
-      {"dangling.gb", "No such file or directory"}, {"missing/inner.gb", "No such file or directory"},
-      {"pipe.gb", "Operation not supported"}};
+  const std::pair<const char*, int> cases[] = {
+      {"missing.gb", ENOENT}, {"folder", EISDIR}, {"dangling.gb", ENOENT},
+      {"missing/inner.gb", ENOENT}, {"pipe.gb", ENOTSUP}};
   for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
     const ReadResult r = ReadWholeFile((dir.Path() / name).string());
     EXPECT_EQ(r.status, Status::CannotOpen);
     EXPECT_TRUE(r.bytes.empty());
-    EXPECT_EQ(r.error, reason);
+    EXPECT_EQ(r.error, SystemErrorText(reason));
   }
   EXPECT_EQ(ReadWholeFile("").status, Status::CannotOpen);
 }
@@ -86,7 +87,7 @@ TEST(ReadWholeFile, UnreadableFileIsCannotOpen) {
   if (!PermissionsBind(path, R_OK)) GTEST_SKIP() << "running as root: mode 000 does not stop reading";
   const ReadResult r = ReadWholeFile(path);
   EXPECT_EQ(r.status, Status::CannotOpen);
-  EXPECT_EQ(r.error, "Permission denied");
+  EXPECT_EQ(r.error, SystemErrorText(EACCES));
 }
 
 TEST(ReadWholeFile, FileBeyondTheInt32SizeIsRefused) {
@@ -97,7 +98,7 @@ TEST(ReadWholeFile, FileBeyondTheInt32SizeIsRefused) {
   const ReadResult r = ReadWholeFile(path);
   EXPECT_EQ(r.status, Status::TooLarge);
   EXPECT_TRUE(r.bytes.empty());
-  EXPECT_EQ(r.error, "File too large");
+  EXPECT_EQ(r.error, SystemErrorText(EFBIG));
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

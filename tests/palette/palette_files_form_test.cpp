@@ -9,8 +9,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "palette/colour.h"
@@ -462,33 +460,39 @@ TEST_F(PaletteFilesForm, SaveStateIsNeverWrittenOver) {
   }
 }
 
-TEST_F(PaletteFilesForm, UnwritablePaletteFileShowsTheProblemAndKeepsTheOldFile) {
-  // A name so long that no temporary file can be made beside it.
+TEST_F(PaletteFilesForm, PaletteSaveProblemsAreShownInGreek) {
+  // A name of 249 bytes saves: the temporary file beside it takes a shorter one.
   const std::string stem(245, 'p');
-  const Bytes old = Vrp(0, test::RandomBytes(48, 16));
-  dir.Write(stem + ".VRP", old);
+  dir.Write(stem + ".VRP", Vrp(0, test::RandomBytes(48, 16)));
   TChildForm* view = Open(stem + ".BIN", test::RandomBytes(0x4000, 17));
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->PaletteCount, 16);
   PalForm->RedBar->setValue(PalForm->RedBar->value() ^ 0x40);
   view->Save1Click();
-  ASSERT_EQ(Scripted().Messages.size(), 1u);
-  const auto& m = Scripted().Messages[0];
-  EXPECT_EQ(m.Text,
-            QStringLiteral("Πρόβλημα: η παλέτα δεν αποθηκεύτηκε στο αρχείο '%1'\n(%2)")
-                .arg(PathOf(stem + ".VRP"), QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))));
-  EXPECT_EQ(m.Caption, QStringLiteral("Vorbelle"));
-  EXPECT_EQ(m.Flags, MB_OK | MB_ICONERROR);
-  EXPECT_EQ(dir.Read(stem + ".VRP"), old);
+  EXPECT_TRUE(Scripted().Messages.empty());
+  const Bytes saved = WriteVrpFile(view->Palette, view->PaletteFormat, view->PaletteCount);
+  EXPECT_EQ(dir.Read(stem + ".VRP"), saved);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+
+  const auto expectProblem = [&](const QString& path, const QString& reason) {
+    ASSERT_EQ(Scripted().Messages.size(), 1u);
+    const auto& m = Scripted().Messages[0];
+    EXPECT_EQ(m.Text, QStringLiteral("Πρόβλημα: η παλέτα δεν αποθηκεύτηκε στο αρχείο '%1'\n(%2)").arg(path, reason));
+    EXPECT_EQ(m.Caption, QStringLiteral("Vorbelle"));
+    EXPECT_EQ(m.Flags, MB_OK | MB_ICONERROR);
+    Scripted().Messages.clear();
+  };
+  // A folder where the palette file was.
+  std::filesystem::remove(dir.Path() / (stem + ".VRP"));
+  std::filesystem::create_directory(dir.Path() / (stem + ".VRP"));
+  view->Save1Click();
+  expectProblem(PathOf(stem + ".VRP"), QStringLiteral("στη θέση του αρχείου υπάρχει φάκελος"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / (stem + ".VRP")));
 
   // Into a folder that does not exist.
-  Scripted().Messages.clear();
   Scripted().FileAnswers = {PathOf("no/such/folder.VRP")};
   view->SaveAs1Click();
-  ASSERT_EQ(Scripted().Messages.size(), 1u);
-  EXPECT_EQ(Scripted().Messages[0].Text,
-            QStringLiteral("Πρόβλημα: η παλέτα δεν αποθηκεύτηκε στο αρχείο '%1'\n(%2)")
-                .arg(PathOf("no/such/folder.VRP"), QString::fromLocal8Bit(std::strerror(ENOENT))));
+  expectProblem(PathOf("no/such/folder.VRP"), QStringLiteral("το αρχείο ή ο φάκελός του δεν υπάρχει"));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "no"));
 }
 

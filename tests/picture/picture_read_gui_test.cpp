@@ -4,10 +4,12 @@
 
 #include <QImage>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "image/system_error.h"
 #include "picture/bmp_write.h"
 #include "picture/picture_test_support.h"
 #include "picture/picture_write_gui.h"
@@ -398,7 +400,7 @@ TEST(ReadPicture, WhatIsNotABmpOrPngFailsWithTheReadersReason) {
   }
 }
 
-TEST(ReadPictureFile, ReadsTheFileOrGivesTheSystemsReason) {
+TEST(ReadPictureFile, ReadsTheFileOrSaysWhyNot) {
   test::TempDir dir;
   const std::string path = dir.Write("tiles.bmp", WriteBmp8(AllIndexes()));
   const PictureReadResult r = ReadPictureFile(path, kRow);
@@ -406,12 +408,11 @@ TEST(ReadPictureFile, ReadsTheFileOrGivesTheSystemsReason) {
   EXPECT_EQ(r.picture.Pixels, AllIndexes().Pixels);
 
   std::filesystem::create_directory(dir.Path() / "folder.bmp");
-  for (const auto& [name, reason] : {std::pair{"missing.bmp", "No such file or directory"},
-                                     {"folder.bmp", "Is a directory"}}) {
+  for (const auto& [name, error] : {std::pair{"missing.bmp", ENOENT}, {"folder.bmp", EISDIR}}) {
     SCOPED_TRACE(name);
     const PictureReadResult failed = ReadPictureFile((dir.Path() / name).string(), kRow);
     EXPECT_EQ(failed.status, Status::Failed);
-    EXPECT_EQ(failed.error, reason);
+    EXPECT_EQ(failed.error, SystemErrorText(error));
   }
   EXPECT_EQ(ReadPictureFile(dir.Write("empty.png", {}), kRow).status, Status::Empty);
 }

@@ -267,8 +267,12 @@ TEST_F(OpenImageForm, FileThatCannotBeOpenedGivesTheMessageAndNoView) {
     ProcessEvents();
     ASSERT_EQ(Scripted().Messages.size(), 1u);
     const auto& m = Scripted().Messages[0];
+    // A file past the size limit says so.
+    const QString why = c.name.endsWith(QStringLiteral("huge.bin"))
+                            ? QStringLiteral(", γιατί είναι πολύ μεγάλο (πάνω από 2.147.483.647 bytes)")
+                            : QString();
     EXPECT_EQ(m.Text, QStringLiteral("Πρόβλημα: το αρχείο '") + c.name +
-                          QStringLiteral("' δεν ανοίγει"));
+                          QStringLiteral("' δεν ανοίγει") + why);
     EXPECT_EQ(m.Caption, QStringLiteral("Vorbelle"));
     EXPECT_EQ(m.Flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(MainForm->MDIChildCount(), c.otherOpen ? 1 : 0);

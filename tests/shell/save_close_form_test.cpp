@@ -28,17 +28,15 @@ const QString kCaption = QStringLiteral("Vorbelle");
 
 QString Question(const QString& name) { return QStringLiteral(" Αποθήκευση του %1?").arg(name); }
 
-// The error text up to the system's reason, which follows in brackets.
-QString SaveErrorStart(const QString& path) {
+// The message of a save that failed with the old file left as it was.
+QString SaveError(const QString& path, const QString& reason) {
   return QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν αποθηκεύτηκε. Το αρχείο στο δίσκο έμεινε "
-                        "όπως ήταν.\n(")
-      .arg(path);
+                        "όπως ήταν.\n(%2)")
+      .arg(path, reason);
 }
 
-void ExpectSaveError(const ScriptedPlatform::ShownMessage& m, const QString& path) {
-  EXPECT_TRUE(m.Text.startsWith(SaveErrorStart(path))) << m.Text.toStdString();
-  EXPECT_TRUE(m.Text.endsWith(QLatin1Char(')')));
-  EXPECT_GT(m.Text.size(), SaveErrorStart(path).size() + 1);  // a reason is given
+void ExpectSaveError(const ScriptedPlatform::ShownMessage& m, const QString& path, const QString& reason) {
+  EXPECT_EQ(m.Text, SaveError(path, reason));
   EXPECT_EQ(m.Caption, kCaption);
   EXPECT_EQ(m.Flags, unsigned(MB_OK | MB_ICONERROR));
 }
@@ -255,7 +253,7 @@ TEST_F(SaveCloseTest, FileMenuEnablesSaveOnlyForAModifiedView) {
 
 // --- failed saves ---
 
-enum class Failure { FolderVanished, TargetIsDirectory, ReadOnlyFolder };
+enum class Failure { FolderVanished, TargetIsDirectory, ReadOnlyFile };
 
 class FailedSave : public SaveCloseTest, public testing::WithParamInterface<Failure> {
  protected:
@@ -274,15 +272,21 @@ class FailedSave : public SaveCloseTest, public testing::WithParamInterface<Fail
         fs::remove(sub / "a.gb");
         fs::create_directory(sub / "a.gb");
         break;
-      case Failure::ReadOnlyFolder:
-        ::chmod(sub.c_str(), 0555);
-        if (::access(sub.c_str(), W_OK) == 0) {
-          ::chmod(sub.c_str(), 0755);
-          skipped_ = true;
-        }
+      case Failure::ReadOnlyFile:
+        ::chmod((sub / "a.gb").c_str(), 0444);
+        skipped_ = ::access((sub / "a.gb").c_str(), W_OK) == 0;
         break;
     }
     return view;
+  }
+  // The reason the message gives.
+  QString Reason() const {
+    switch (GetParam()) {
+      case Failure::FolderVanished: return QStringLiteral("το αρχείο ή ο φάκελός του δεν υπάρχει");
+      case Failure::TargetIsDirectory: return QStringLiteral("στη θέση του αρχείου υπάρχει φάκελος");
+      case Failure::ReadOnlyFile: return QStringLiteral("δεν επιτρέπεται η πρόσβαση");
+    }
+    return {};
   }
   // The old file (or folder) is as it was before the save.
   void ExpectDiskUnchanged(const Bytes& original) {
@@ -294,7 +298,7 @@ class FailedSave : public SaveCloseTest, public testing::WithParamInterface<Fail
         EXPECT_TRUE(fs::is_empty(target));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "sub"), fs::directory_iterator()), 1);
         break;
-      case Failure::ReadOnlyFolder:
+      case Failure::ReadOnlyFile:
         EXPECT_EQ(test::ReadFileBytes(target), original);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "sub"), fs::directory_iterator()), 1);
         break;
@@ -307,11 +311,11 @@ TEST_P(FailedSave, KeepsTheOldFileAndTheEdits) {
   Bytes original;
   TChildForm* view = OpenFailing(original);
   ASSERT_NE(view, nullptr);
-  if (skipped_) GTEST_SKIP() << "a read-only folder does not stop this user (root) from writing";
+  if (skipped_) GTEST_SKIP() << "a read-only file does not stop this user (root) from writing";
   const Bytes edited = view->Rom;
   MainForm->Save1Click();
   ASSERT_EQ(Messages().size(), 1u);
-  ExpectSaveError(Messages()[0], view->FileName);
+  ExpectSaveError(Messages()[0], view->FileName, Reason());
   EXPECT_TRUE(view->Modified);
   ExpectDiskUnchanged(original);
 
@@ -320,7 +324,7 @@ TEST_P(FailedSave, KeepsTheOldFileAndTheEdits) {
   MainForm->Close1Click();
   ASSERT_EQ(Messages().size(), 3u);
   EXPECT_EQ(Messages()[1].Text, Question(QStringLiteral("a.gb")));
-  ExpectSaveError(Messages()[2], view->FileName);
+  ExpectSaveError(Messages()[2], view->FileName, Reason());
   EXPECT_FALSE(MainForm->CloseAccepted);
   ProcessEvents();
   ASSERT_EQ(MainForm->MDIChildCount(), 1);
@@ -340,7 +344,7 @@ TEST_P(FailedSave, StopsExitAtThatView) {
   Bytes original;
   TChildForm* failing = OpenFailing(original);
   ASSERT_NE(failing, nullptr);
-  if (skipped_) GTEST_SKIP() << "a read-only folder does not stop this user (root) from writing";
+  if (skipped_) GTEST_SKIP() << "a read-only file does not stop this user (root) from writing";
   TChildForm* other = Open("other.bin", Bytes(1024, 0));
   ASSERT_NE(other, nullptr);
   Edit(other);
@@ -348,7 +352,7 @@ TEST_P(FailedSave, StopsExitAtThatView) {
   EXPECT_FALSE(MainForm->close());
   ASSERT_EQ(Messages().size(), 2u);  // the question and the error; the other view is not asked
   EXPECT_EQ(Messages()[0].Text, Question(QStringLiteral("a.gb")));
-  ExpectSaveError(Messages()[1], failing->FileName);
+  ExpectSaveError(Messages()[1], failing->FileName, Reason());
   ProcessEvents();
   EXPECT_EQ(MainForm->MDIChildCount(), 2);
   EXPECT_TRUE(MainForm->isVisible());
@@ -357,12 +361,12 @@ TEST_P(FailedSave, StopsExitAtThatView) {
 
 INSTANTIATE_TEST_SUITE_P(, FailedSave,
                          testing::Values(Failure::FolderVanished, Failure::TargetIsDirectory,
-                                         Failure::ReadOnlyFolder),
+                                         Failure::ReadOnlyFile),
                          [](const testing::TestParamInfo<Failure>& info) {
                            switch (info.param) {
                              case Failure::FolderVanished: return "FolderVanished";
                              case Failure::TargetIsDirectory: return "TargetIsDirectory";
-                             case Failure::ReadOnlyFolder: return "ReadOnlyFolder";
+                             case Failure::ReadOnlyFile: return "ReadOnlyFile";
                            }
                            return "";
                          });
@@ -376,7 +380,7 @@ TEST_F(SaveCloseTest, FailedSaveAsKeepsTheOldNameAndCaption) {
   test::Scripted().FileAnswers.push_back(target);
   MainForm->SaveAs1Click();
   ASSERT_EQ(Messages().size(), 1u);
-  ExpectSaveError(Messages()[0], target);
+  ExpectSaveError(Messages()[0], target, QStringLiteral("το αρχείο ή ο φάκελός του δεν υπάρχει"));
   EXPECT_EQ(view->FileName, PathOf("first.bin"));
   EXPECT_EQ(view->windowTitle(), QStringLiteral("first.bin"));
   EXPECT_TRUE(view->Modified);

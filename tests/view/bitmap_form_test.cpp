@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 #include <array>
+#include <cerrno>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "codec/decode.h"
 #include "codec/encode.h"
 #include "image/file_test_support.h"
+#include "image/system_error.h"
 #include "picture/bmp_write.h"
 #include "shell/main_form.h"
 #include "support/ui_fixture.h"
@@ -402,8 +404,8 @@ TEST_F(BitmapForm, AFailedImportSaysWhyAndLeavesTheClipboardAlone) {
   const Case cases[] = {
       {"text.bmp", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'},
        cannot("text.bmp", "Unsupported image format"), vorbelle},
-      {"missing.bmp", {}, cannot("missing.bmp", "No such file or directory"), vorbelle},
-      {"folder.bmp", {}, cannot("folder.bmp", "Is a directory"), vorbelle},
+      {"missing.bmp", {}, cannot("missing.bmp", SystemErrorText(ENOENT).c_str()), vorbelle},
+      {"folder.bmp", {}, cannot("folder.bmp", SystemErrorText(EISDIR).c_str()), vorbelle},
       {"empty.bmp", {}, kNotAPicture, QString()},
       {"narrow.bmp", narrow(7, 16), kNotAPicture, QString()},
       {"low.bmp", narrow(40, 7), kNotAPicture, QString()},
@@ -569,19 +571,19 @@ TEST_P(FailedExport, LeavesNoFileAndSaysSo) {
   switch (GetParam()) {
     case Failure::TargetIsAFolder:
       fs::create_directories(target);
-      reason = QStringLiteral("Is a directory");
+      reason = QString::fromStdString(SystemErrorText(EISDIR));
       break;
-    case Failure::FolderMissing: reason = QStringLiteral("No such file or directory"); break;
+    case Failure::FolderMissing: reason = QString::fromStdString(SystemErrorText(ENOENT)); break;
     case Failure::FolderNotWritable:
       fs::create_directories(folder);
       ::chmod(folder.c_str(), 0555);
-      reason = QStringLiteral("Permission denied");
+      reason = QString::fromStdString(SystemErrorText(EACCES));
       break;
     case Failure::FileNotWritable:
       fs::create_directories(folder);
       dir.Write("out/tiles.bmp", old);
       ::chmod(target.c_str(), 0444);
-      reason = QStringLiteral("Permission denied");
+      reason = QString::fromStdString(SystemErrorText(EACCES));
       break;
   }
   const QString path = QString::fromStdString(target.string());
