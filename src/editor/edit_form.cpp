@@ -14,6 +14,7 @@
 #include "shell/tool_glyphs_ui.h"
 #include "platform/stretch_dib.h"
 #include "shell/main_form.h"
+#include "shell/tool_window_ui.h"
 #include "view/child_form.h"
 
 namespace vorbelle {
@@ -26,8 +27,7 @@ constexpr int kPixelSize = 16;
 }  // namespace
 
 TEditForm::TEditForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) {
+    : QWidget(parent, ToolWindowFlags()) {
   setWindowTitle(QStringLiteral("Επεξεργασία πλακιδίων"));
   setFixedSize(208, 128);
   setCursor(Qt::CrossCursor);

@@ -1,5 +1,6 @@
 #include "palette/pal_form.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include "arranger/clip_form.h"
 #include "editor/edit_form.h"
 #include "shell/main_form.h"
+#include "shell/tool_window_ui.h"
 #include "view/child_form.h"
 
 namespace vorbelle {
@@ -33,9 +35,33 @@ QLabel* ChannelLabel(QWidget* parent, const char* text, int y) {
 
 }  // namespace
 
+namespace {
+
+// Hands the palette window's choice back whenever another window of ours is
+// activated, before that window's own activation handler runs: Qt activates
+// the new window before it deactivates the old one, so the palette window's
+// deactivation may come too late for the window that takes the indexes.
+class HandBackOnActivation : public QObject {
+ public:
+  explicit HandBackOnActivation(TPalForm* palette) : QObject(palette), palette_(palette) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // WindowActivate reaches a window before its ActivationChange.
+    if (event->type() == QEvent::WindowActivate && watched != palette_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+      palette_->HandBack();
+    return false;
+  }
+
+ private:
+  TPalForm* palette_;
+};
+
+}  // namespace
+
 TPalForm::TPalForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) {
+    : QWidget(parent, ToolWindowFlags()) {
   setWindowTitle(QStringLiteral("Παλέτα"));
   setFixedSize(431, 82);
   move(545, 560);  // below the arranger and the tile editor
@@ -86,6 +112,7 @@ TPalForm::TPalForm(QWidget* parent)
   Label2 = ChannelLabel(this, "G", 32);
   Label3 = ChannelLabel(this, "B", 56);
   ColorDialog.FullOpen = true;
+  qApp->installEventFilter(new HandBackOnActivation(this));
 }
 
 void TPalForm::HandIn(TTileBitmap* bitmap, TPalette* palette, uint8_t fg, uint8_t bg,
@@ -127,8 +154,15 @@ void TPalForm::RefreshPalette() {
   // (a shallower format keeps their low bits, as it does for pixels).
   Row = std::clamp(Row, 0, 256 / RowSize - 1);
   RowBase = RowSize * Row;
-  FGIndex = uint8_t(FGIndex % RowSize);
-  BGIndex = uint8_t(BGIndex % RowSize);
+  if (FGIndex >= RowSize || BGIndex >= RowSize) {
+    FGIndex = uint8_t(FGIndex % RowSize);
+    BGIndex = uint8_t(BGIndex % RowSize);
+    // What is shown here is what the next stroke paints with: the active
+    // window and the tile editor take the reduced indexes at once.
+    HandBackIndexes();
+    EditForm->FGIndex = FGIndex;
+    EditForm->BGIndex = BGIndex;
+  }
   for (int i = 0; i < RowSize; ++i)
     Shapes[size_t(i)]->SetBrushColor(ControlColour((*TargetPalette)[size_t(RowBase + i)]));
   FGShape->SetBrushColor(Shapes[FGIndex]->BrushColor());
@@ -286,19 +320,28 @@ void TPalForm::PalUpDownClick(TUDBtnType button) {
   RefreshPalette();
 }
 
-void TPalForm::FormDeactivate() {
+void TPalForm::HandBackIndexes() {
   QWidget* active = MainForm->ActiveView;
-  if (!active) return;
   if (auto* view = qobject_cast<TChildForm*>(active)) {
     view->FGIndex = FGIndex;
     view->BGIndex = BGIndex;
-    view->PaletteRow = Row;
-  } else if (active == ClipForm) {
+  } else if (active && active == ClipForm) {
     ClipForm->FGIndex = FGIndex;
     ClipForm->BGIndex = BGIndex;
-    ClipForm->PaletteRow = Row;
   }
 }
+
+void TPalForm::HandBack() {
+  QWidget* active = MainForm->ActiveView;
+  if (!active) return;
+  HandBackIndexes();
+  if (auto* view = qobject_cast<TChildForm*>(active))
+    view->PaletteRow = Row;
+  else if (active == ClipForm)
+    ClipForm->PaletteRow = Row;
+}
+
+void TPalForm::FormDeactivate() { HandBack(); }
 
 void TPalForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);

@@ -498,6 +498,7 @@ TEST_F(GotoFormTest, ModalDialogTypedAndConfirmed) {
     EXPECT_EQ(Text(), "66");
     EXPECT_EQ(GotoForm->RadixIndex(), 1);
     EXPECT_EQ(GotoForm->MethodIndex(), 1);
+    QTest::keyClick(GotoForm->GotoEdit, Qt::Key_End);
     QTest::keyClicks(GotoForm->GotoEdit, QStringLiteral("0"));
     QTest::mouseClick(GotoForm->CancelButton, Qt::LeftButton);
   });
