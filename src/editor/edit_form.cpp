@@ -241,6 +241,9 @@ void TEditForm::changeEvent(QEvent* event) {
 }
 
 void TEditForm::mousePressEvent(QMouseEvent* event) {
+  // On X11 without a window manager the press comes before the activation it
+  // causes: the stroke takes the colours now, as that activation will.
+  if (!isActiveWindow()) FormActivate();
   const QPoint p = event->position().toPoint();
   FormMouseDown(event->button(), ShiftState(*event), p.x(),
                 p.y());

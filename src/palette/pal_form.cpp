@@ -37,20 +37,29 @@ QLabel* ChannelLabel(QWidget* parent, const char* text, int y) {
 
 namespace {
 
-// Hands the palette window's choice back whenever another window of ours is
-// activated, before that window's own activation handler runs: Qt activates
-// the new window before it deactivates the old one, so the palette window's
-// deactivation may come too late for the window that takes the indexes.
-class HandBackOnActivation : public QObject {
+// Hands the palette window's choice back before another window of ours can
+// take it, whatever order the window system tells of the change in: Qt
+// activates the new window before it deactivates the old one, so the palette
+// window's deactivation may come too late; on X11 without a window manager a
+// click even reaches a window before the activation it causes.
+class HandBackFirst : public QObject {
  public:
-  explicit HandBackOnActivation(TPalForm* palette) : QObject(palette), palette_(palette) {}
+  explicit HandBackFirst(TPalForm* palette) : QObject(palette), palette_(palette) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // WindowActivate reaches a window before its ActivationChange.
-    if (event->type() == QEvent::WindowActivate && watched != palette_ && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->isWindow())
-      palette_->HandBack();
+    if (!watched->isWidgetType()) return false;
+    const auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+      case QEvent::WindowActivate:  // reaches a window before its ActivationChange
+        if (widget->isWindow() && widget != palette_) palette_->HandBack();
+        break;
+      case QEvent::MouseButtonPress:
+        if (widget->window() != palette_ && !widget->window()->isActiveWindow())
+          palette_->HandBack();
+        break;
+      default: break;
+    }
     return false;
   }
 
@@ -112,7 +121,7 @@ TPalForm::TPalForm(QWidget* parent)
   Label2 = ChannelLabel(this, "G", 32);
   Label3 = ChannelLabel(this, "B", 56);
   ColorDialog.FullOpen = true;
-  qApp->installEventFilter(new HandBackOnActivation(this));
+  qApp->installEventFilter(new HandBackFirst(this));
 }
 
 void TPalForm::HandIn(TTileBitmap* bitmap, TPalette* palette, uint8_t fg, uint8_t bg,

@@ -72,7 +72,8 @@ class TPalForm : public QWidget {
   void PalUpDownClick(TUDBtnType button);
   // Gives the indexes and the row back to the active window. It runs when the
   // palette window loses activation and, before that, whenever another window
-  // of ours is activated; a second run gives back the same values.
+  // of ours is activated or pressed on before its activation; a second run
+  // gives back the same values.
   void HandBack();
   void FormDeactivate();
 

@@ -23,6 +23,7 @@
 #include "shell/tool_glyphs_ui.h"
 #include "view/child_form.h"
 #include "view/offset_text.h"
+#include "view/view_placement.h"
 
 namespace vorbelle {
 
@@ -319,6 +320,7 @@ void TMainForm::OpenImage(const QString& name) {
     sub->setWindowIcon(AppIcon());
     sub->show();
     view->LayoutView();
+    PlaceView(sub);
     view->setWindowTitle(NamePartOf(view->FileName));
     MdiArea->setUpdatesEnabled(true);
     MdiArea->setActiveSubWindow(sub);  // merges the view's menus
@@ -342,6 +344,25 @@ void TMainForm::OpenImage(const QString& name) {
     MdiArea->setUpdatesEnabled(true);
   }
   setCursor(Qt::ArrowCursor);
+}
+
+void TMainForm::PlaceView(QMdiSubWindow* sub) {
+  QWidget* area = MdiArea->viewport();
+  const auto placement = [](const QRect& r) {
+    return PlacementRect{r.x(), r.y(), r.width(), r.height()};
+  };
+  std::vector<PlacementRect> toolWindows, views;
+  for (QWidget* tool : std::initializer_list<QWidget*>{PalForm, EditForm, ClipForm})
+    if (tool->isVisible()) {
+      const QRect frame = tool->frameGeometry();
+      toolWindows.push_back(placement(QRect(area->mapFromGlobal(frame.topLeft()), frame.size())));
+    }
+  for (QMdiSubWindow* other : MdiArea->subWindowList())
+    if (other != sub && other->isVisible() && !other->isMinimized())
+      views.push_back(placement(other->geometry()));
+  const PlacementPoint at =
+      PlaceNewView(placement(area->rect()), sub->width(), sub->height(), toolWindows, views);
+  sub->move(at.X, at.Y);
 }
 
 void TMainForm::ShowToolWindows() {

@@ -129,6 +129,8 @@ class TMainForm : public QMainWindow {
   void BuildStatusBar();
   void BuildDialogs();
   void SubWindowActivated(QMdiSubWindow* window);
+  // Moves a new view where the tool windows hide the least of it.
+  void PlaceView(QMdiSubWindow* sub);
 
   std::vector<TChildForm*> Views;
 };

@@ -186,6 +186,38 @@ TEST_F(HandBackForm, TheArrangerAndTheEditorAreActivatedAfterTheChoiceWentBack) 
   }
 }
 
+// On X11 without a window manager a click reaches a window before the
+// activation that it causes.
+TEST_F(HandBackForm, APressThatComesBeforeItsActivationFindsTheChoiceBack) {
+  TChildForm* other = OpenSnes("other.smc");
+  TChildForm* view = OpenSnes("view.smc");
+  ASSERT_TRUE(other && view);
+  PickFirstTile(view);
+
+  ASSERT_TRUE(Activate(PalForm));
+  PickSwatches(3, 8);
+  QTest::mouseClick(EditForm, Qt::LeftButton, {}, PixelPoint(0, 0));
+  QTest::mouseClick(EditForm, Qt::RightButton, {}, PixelPoint(1, 0));
+  EXPECT_EQ(EditorPixel(0, 0), 3);
+  EXPECT_EQ(EditorPixel(1, 0), 8);
+  ASSERT_TRUE(Activate(EditForm));  // the activation, late
+  EXPECT_EQ(EditForm->FGIndex, 3);
+  EXPECT_EQ(EditForm->BGIndex, 8);
+
+  // A press on another view, then the main window's activation.
+  ASSERT_TRUE(Activate(PalForm));
+  PickSwatches(6, 9);
+  QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(kCell / 2, kCell / 2));
+  ASSERT_TRUE(Activate(MainForm));
+  ASSERT_EQ(MainForm->ActiveView, other);
+  EXPECT_EQ(view->FGIndex, 6);
+  EXPECT_EQ(view->BGIndex, 9);
+  EXPECT_EQ(other->FGIndex, 1);
+  EXPECT_EQ(other->BGIndex, 0);
+  EXPECT_EQ(PalForm->FGIndex, 1);
+  view->Modified = false;
+}
+
 TEST_F(HandBackForm, ARowShortenedByTheFormatBringsTheIndexesBackEverywhereAtOnce) {
   TChildForm* view = OpenSnes("short.smc");
   ASSERT_NE(view, nullptr);
