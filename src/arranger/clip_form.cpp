@@ -12,8 +12,7 @@ namespace vorbelle {
 
 TClipForm* ClipForm = nullptr;
 
-TClipForm::TClipForm(QWidget* parent)
-    : QWidget(parent, ToolWindowFlags()) {
+TClipForm::TClipForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
   setWindowTitle(QStringLiteral("Πρόχειρο"));
   setFixedSize(384, 256);
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -26,8 +26,7 @@ constexpr int kTileArea = 128;  // 8 pixels x 16
 constexpr int kPixelSize = 16;
 }  // namespace
 
-TEditForm::TEditForm(QWidget* parent)
-    : QWidget(parent, ToolWindowFlags()) {
+TEditForm::TEditForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
   setWindowTitle(QStringLiteral("Επεξεργασία πλακιδίων"));
   setFixedSize(208, 128);
   setCursor(Qt::CrossCursor);

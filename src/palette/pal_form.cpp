@@ -33,10 +33,6 @@ QLabel* ChannelLabel(QWidget* parent, const char* text, int y) {
   return label;
 }
 
-}  // namespace
-
-namespace {
-
 // Hands the palette window's choice back before another window of ours can
 // take it, whatever order the window system tells of the change in: Qt
 // activates the new window before it deactivates the old one, so the palette
@@ -69,8 +65,7 @@ class HandBackFirst : public QObject {
 
 }  // namespace
 
-TPalForm::TPalForm(QWidget* parent)
-    : QWidget(parent, ToolWindowFlags()) {
+TPalForm::TPalForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
   setWindowTitle(QStringLiteral("Παλέτα"));
   setFixedSize(431, 82);
   move(545, 560);  // below the arranger and the tile editor
@@ -331,10 +326,11 @@ void TPalForm::PalUpDownClick(TUDBtnType button) {
 
 void TPalForm::HandBackIndexes() {
   QWidget* active = MainForm->ActiveView;
+  if (!active) return;
   if (auto* view = qobject_cast<TChildForm*>(active)) {
     view->FGIndex = FGIndex;
     view->BGIndex = BGIndex;
-  } else if (active && active == ClipForm) {
+  } else if (active == ClipForm) {
     ClipForm->FGIndex = FGIndex;
     ClipForm->BGIndex = BGIndex;
   }

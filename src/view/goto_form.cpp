@@ -172,7 +172,8 @@ void TGotoForm::LimitEditedText() {
   qsizetype prefix = 0;
   while (prefix < before.size() && before[prefix] == now[prefix]) ++prefix;
   qsizetype suffix = 0;
-  while (suffix < before.size() - prefix && before[before.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+  while (suffix < before.size() - prefix &&
+         before[before.size() - 1 - suffix] == now[now.size() - 1 - suffix])
     ++suffix;
   const qsizetype inserted = now.size() - prefix - suffix;
   const qsizetype room = std::max<qsizetype>(0, kTypedLength - prefix - suffix);

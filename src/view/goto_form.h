@@ -41,12 +41,12 @@ class TGotoForm : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QButtonGroup* radixButtons_ = nullptr;
-  QButtonGroup* methodButtons_ = nullptr;
   // Keeps typed and pasted text within 8 characters; what the program
   // writes (a base switch) may be longer.
   void LimitEditedText();
 
+  QButtonGroup* radixButtons_ = nullptr;
+  QButtonGroup* methodButtons_ = nullptr;
   int shownRadix_ = 0;  // the base the text is written in
   QString acceptedText_;  // the text before the edit being looked at
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -43,7 +44,7 @@ class IndexesAtActivation : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::ActivationChange &&
+    if (view_ && watched == window_ && event->type() == QEvent::ActivationChange &&
         window_->isActiveWindow())
       Seen = std::pair<int, int>(view_->FGIndex, view_->BGIndex);
     return false;
@@ -51,7 +52,7 @@ class IndexesAtActivation : public QObject {
 
  private:
   QWidget* window_;
-  const TChildForm* view_;
+  QPointer<const TChildForm> view_;  // closed views go before the recorder
 };
 
 // How the focus goes from the palette window to the next window.

@@ -69,7 +69,9 @@ class GotoFormTest : public FormsTest {
 
   TChildForm* OpenPlain(const std::string& name = "goto.bin") {
     TChildForm* view = Open(name, test::RandomBytes(0x10000, 21));
-    if (view) EXPECT_EQ(view->Range().Max, kMax);
+    if (view) {
+      EXPECT_EQ(view->Range().Max, kMax);
+    }
     return view;
   }
 
