@@ -6,14 +6,13 @@
 
 #include "codec/decode.h"
 #include "platform/stretch_dib.h"
+#include "shell/tool_window_ui.h"
 
 namespace vorbelle {
 
 TClipForm* ClipForm = nullptr;
 
-TClipForm::TClipForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) {
+TClipForm::TClipForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
   setWindowTitle(QStringLiteral("Πρόχειρο"));
   setFixedSize(384, 256);
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -14,6 +14,7 @@
 #include "shell/tool_glyphs_ui.h"
 #include "platform/stretch_dib.h"
 #include "shell/main_form.h"
+#include "shell/tool_window_ui.h"
 #include "view/child_form.h"
 
 namespace vorbelle {
@@ -25,9 +26,7 @@ constexpr int kTileArea = 128;  // 8 pixels x 16
 constexpr int kPixelSize = 16;
 }  // namespace
 
-TEditForm::TEditForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) {
+TEditForm::TEditForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
   setWindowTitle(QStringLiteral("Επεξεργασία πλακιδίων"));
   setFixedSize(208, 128);
   setCursor(Qt::CrossCursor);
@@ -241,6 +240,9 @@ void TEditForm::changeEvent(QEvent* event) {
 }
 
 void TEditForm::mousePressEvent(QMouseEvent* event) {
+  // On X11 without a window manager the press comes before the activation it
+  // causes: the stroke takes the colours now, as that activation will.
+  if (!isActiveWindow()) FormActivate();
   const QPoint p = event->position().toPoint();
   FormMouseDown(event->button(), ShiftState(*event), p.x(),
                 p.y());

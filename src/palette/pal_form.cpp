@@ -1,5 +1,6 @@
 #include "palette/pal_form.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include "arranger/clip_form.h"
 #include "editor/edit_form.h"
 #include "shell/main_form.h"
+#include "shell/tool_window_ui.h"
 #include "view/child_form.h"
 
 namespace vorbelle {
@@ -31,11 +33,39 @@ QLabel* ChannelLabel(QWidget* parent, const char* text, int y) {
   return label;
 }
 
+// Hands the palette window's choice back before another window of ours can
+// take it, whatever order the window system tells of the change in: Qt
+// activates the new window before it deactivates the old one, so the palette
+// window's deactivation may come too late; on X11 without a window manager a
+// click even reaches a window before the activation it causes.
+class HandBackFirst : public QObject {
+ public:
+  explicit HandBackFirst(TPalForm* palette) : QObject(palette), palette_(palette) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    const auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+      case QEvent::WindowActivate:  // reaches a window before its ActivationChange
+        if (widget->isWindow() && widget != palette_) palette_->HandBack();
+        break;
+      case QEvent::MouseButtonPress:
+        if (widget->window() != palette_ && !widget->window()->isActiveWindow())
+          palette_->HandBack();
+        break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  TPalForm* palette_;
+};
+
 }  // namespace
 
-TPalForm::TPalForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) {
+TPalForm::TPalForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
   setWindowTitle(QStringLiteral("Παλέτα"));
   setFixedSize(431, 82);
   move(545, 560);  // below the arranger and the tile editor
@@ -86,6 +116,7 @@ TPalForm::TPalForm(QWidget* parent)
   Label2 = ChannelLabel(this, "G", 32);
   Label3 = ChannelLabel(this, "B", 56);
   ColorDialog.FullOpen = true;
+  qApp->installEventFilter(new HandBackFirst(this));
 }
 
 void TPalForm::HandIn(TTileBitmap* bitmap, TPalette* palette, uint8_t fg, uint8_t bg,
@@ -127,8 +158,15 @@ void TPalForm::RefreshPalette() {
   // (a shallower format keeps their low bits, as it does for pixels).
   Row = std::clamp(Row, 0, 256 / RowSize - 1);
   RowBase = RowSize * Row;
-  FGIndex = uint8_t(FGIndex % RowSize);
-  BGIndex = uint8_t(BGIndex % RowSize);
+  if (FGIndex >= RowSize || BGIndex >= RowSize) {
+    FGIndex = uint8_t(FGIndex % RowSize);
+    BGIndex = uint8_t(BGIndex % RowSize);
+    // What is shown here is what the next stroke paints with: the active
+    // window and the tile editor take the reduced indexes at once.
+    HandBackIndexes();
+    EditForm->FGIndex = FGIndex;
+    EditForm->BGIndex = BGIndex;
+  }
   for (int i = 0; i < RowSize; ++i)
     Shapes[size_t(i)]->SetBrushColor(ControlColour((*TargetPalette)[size_t(RowBase + i)]));
   FGShape->SetBrushColor(Shapes[FGIndex]->BrushColor());
@@ -286,19 +324,29 @@ void TPalForm::PalUpDownClick(TUDBtnType button) {
   RefreshPalette();
 }
 
-void TPalForm::FormDeactivate() {
+void TPalForm::HandBackIndexes() {
   QWidget* active = MainForm->ActiveView;
   if (!active) return;
   if (auto* view = qobject_cast<TChildForm*>(active)) {
     view->FGIndex = FGIndex;
     view->BGIndex = BGIndex;
-    view->PaletteRow = Row;
   } else if (active == ClipForm) {
     ClipForm->FGIndex = FGIndex;
     ClipForm->BGIndex = BGIndex;
-    ClipForm->PaletteRow = Row;
   }
 }
+
+void TPalForm::HandBack() {
+  QWidget* active = MainForm->ActiveView;
+  if (!active) return;
+  HandBackIndexes();
+  if (auto* view = qobject_cast<TChildForm*>(active))
+    view->PaletteRow = Row;
+  else if (active == ClipForm)
+    ClipForm->PaletteRow = Row;
+}
+
+void TPalForm::FormDeactivate() { HandBack(); }
 
 void TPalForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);

@@ -70,6 +70,11 @@ class TPalForm : public QWidget {
   // Whether a typed character may go into an edit box.
   static bool REditKeyPress(QChar key);
   void PalUpDownClick(TUDBtnType button);
+  // Gives the indexes and the row back to the active window. It runs when the
+  // palette window loses activation and, before that, whenever another window
+  // of ours is activated or pressed on before its activation; a second run
+  // gives back the same values.
+  void HandBack();
   void FormDeactivate();
 
  protected:
@@ -78,6 +83,8 @@ class TPalForm : public QWidget {
 
  private:
   void ShowForegroundChannels();
+  // Gives the foreground and background indexes back to the active window.
+  void HandBackIndexes();
   void MarkPaletteModified();
   Bgr& ForegroundEntry();
   QScrollBar* BarOf(QLineEdit* edit) const;

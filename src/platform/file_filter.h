@@ -6,7 +6,8 @@
 namespace vorbelle {
 
 // One Qt name filter per description/pattern pair: "Desc (*.A *.B)". A
-// description that already ends in exactly its patterns is not repeated.
+// description that already ends in exactly its patterns is not repeated;
+// "*.*" becomes "*", every file.
 QStringList QtNameFilters(const QString& vclFilter);
 
 // The default suffix a save dialog would append: DefaultExt, or "".

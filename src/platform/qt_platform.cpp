@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleHints>
@@ -16,8 +17,16 @@
 
 namespace vorbelle {
 
+QWidget* DialogOwner() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(window)) return window;
+  return nullptr;
+}
+
 QMessageBox* BuildMessageBox(const QString& text, const QString& caption, unsigned flags) {
-  auto* box = new QMessageBox(QApplication::activeWindow());
+  auto* box = new QMessageBox(DialogOwner());
   box->setWindowTitle(caption);
   box->setText(text);
   switch (flags & MB_ICONMASK) {
@@ -71,7 +80,7 @@ int QtPlatform::MessageBox(const QString& text, const QString& caption, unsigned
 }
 
 bool QtPlatform::RunFileDialog(FileDialog& d) {
-  QFileDialog dialog(QApplication::activeWindow(), d.Title);
+  QFileDialog dialog(DialogOwner(), d.Title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   const QStringList filters = QtNameFilters(d.Filter);
   dialog.setNameFilters(filters);
@@ -97,7 +106,7 @@ bool QtPlatform::RunFileDialog(FileDialog& d) {
 bool QtPlatform::RunColorDialog(TColorDialog& d) {
   const QColor initial(int(d.Color & 0xFF), int((d.Color >> 8) & 0xFF),
                        int((d.Color >> 16) & 0xFF));
-  const QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow());
+  const QColor chosen = QColorDialog::getColor(initial, DialogOwner());
   if (!chosen.isValid()) return false;
   d.Color = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 |
             uint32_t(chosen.blue()) << 16;
@@ -117,7 +126,7 @@ bool QtPlatform::HelpContext(const QString& helpFile, int context) {
   QFile file(helpFile);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QString html = QString::fromUtf8(file.readAll());
-  auto* window = new QDialog(QApplication::activeWindow());
+  auto* window = new QDialog(DialogOwner());
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(QStringLiteral("Βοήθεια"));
   window->resize(560, 480);

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 class QMessageBox;
+class QWidget;
 
 namespace vorbelle {
 
@@ -16,6 +17,12 @@ class QtPlatform : public Platform {
   uint32_t GetDoubleClickTime() override;
   bool HelpContext(const QString& helpFile, int context) override;
 };
+
+// The window a dialog or message box belongs to: the active window of ours
+// (a tool window too), else the open modal dialog, else the main window. The
+// window system stacks a dialog above the window it belongs to, so a box
+// never opens underneath the tool windows.
+QWidget* DialogOwner();
 
 // Builds (does not show) the message box MessageBox would show, so its icon,
 // buttons and Esc answer can be looked at.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <limits>
 
 #include "arranger/clip_form.h"
 #include "editor/edit_form.h"
@@ -23,6 +25,8 @@
 #include "image/read_whole_file.h"
 #include "shell/tool_glyphs_ui.h"
 #include "view/child_form.h"
+#include "view/offset_text.h"
+#include "view/view_placement.h"
 
 namespace vorbelle {
 
@@ -38,6 +42,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
   MdiArea = new QMdiArea(this);
   MdiArea->setBackground(QColor(128, 128, 128));  // application workspace
+  // A view grown past the frame stays reachable, as in any MDI client area.
+  MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(MdiArea);
   connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
 
@@ -175,19 +182,37 @@ void TMainForm::BuildToolBar() {
 }
 
 void TMainForm::BuildStatusBar() {
+  statusBar()->setSizeGripEnabled(false);
+  const int widths[3] = {80, 220, 50};
+  // The panels keep their widths whatever they show, so none moves when the
+  // percentage gains a digit. The monospaced font is made small enough for
+  // the widest position text to fit whole, where the font found for
+  // "Courier New" runs wider than the panel.
   QFont mono(QStringLiteral("Courier New"));
   mono.setStyleHint(QFont::TypeWriter);
   mono.setPixelSize(17);
-  statusBar()->setSizeGripEnabled(false);
-  const int widths[3] = {80, 220, 50};
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  const QString widest = QString::fromStdString(OffsetText(kLargest, kLargest));
   for (int i = 0; i < 3; ++i) {
     auto* panel = new QLabel(statusBar());
-    panel->setFont(mono);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setMinimumWidth(widths[i]);
-    // The last panel takes the rest of the bar.
-    statusBar()->addWidget(panel, i == 2 ? 1 : 0);
+    if (i < 2)
+      panel->setFixedWidth(widths[i]);
+    else
+      panel->setMinimumWidth(widths[i]);
     StatusPanels[size_t(i)] = panel;
+  }
+  // A framed label indents its text by half an "x".
+  const auto needed = [&] {
+    const QFontMetrics metrics(mono);
+    return metrics.horizontalAdvance(widest) + metrics.horizontalAdvance(QLatin1Char('x')) / 2;
+  };
+  const int room = widths[1] - 2 * StatusPanels[1]->frameWidth();
+  while (mono.pixelSize() > 8 && needed() > room) mono.setPixelSize(mono.pixelSize() - 1);
+  for (int i = 0; i < 3; ++i) {
+    StatusPanels[size_t(i)]->setFont(mono);
+    // The last panel takes the rest of the bar.
+    statusBar()->addWidget(StatusPanels[size_t(i)], i == 2 ? 1 : 0);
   }
 }
 
@@ -286,9 +311,7 @@ void TMainForm::OpenImage(const QString& name) {
   setCursor(Qt::WaitCursor);
   QApplication::processEvents();
   WindowMenu->menuAction()->setVisible(true);
-  PalForm->show();
-  ClipForm->show();
-  EditForm->show();
+  ShowToolWindows();
 
   MdiArea->setUpdatesEnabled(false);
   auto* view = new TChildForm();
@@ -301,6 +324,7 @@ void TMainForm::OpenImage(const QString& name) {
     sub->setWindowIcon(AppIcon());
     sub->show();
     view->LayoutView();
+    PlaceView(sub);
     view->setWindowTitle(NamePartOf(view->FileName));
     MdiArea->setUpdatesEnabled(true);
     MdiArea->setActiveSubWindow(sub);  // merges the view's menus
@@ -329,6 +353,31 @@ void TMainForm::OpenImage(const QString& name) {
     MdiArea->setUpdatesEnabled(true);
   }
   setCursor(Qt::ArrowCursor);
+}
+
+void TMainForm::PlaceView(QMdiSubWindow* sub) {
+  QWidget* area = MdiArea->viewport();
+  const auto placement = [](const QRect& r) {
+    return PlacementRect{r.x(), r.y(), r.width(), r.height()};
+  };
+  std::vector<PlacementRect> toolWindows, views;
+  for (QWidget* tool : std::initializer_list<QWidget*>{PalForm, EditForm, ClipForm})
+    if (tool->isVisible()) {
+      const QRect frame = tool->frameGeometry();
+      toolWindows.push_back(placement(QRect(area->mapFromGlobal(frame.topLeft()), frame.size())));
+    }
+  for (QMdiSubWindow* other : MdiArea->subWindowList())
+    if (other != sub && other->isVisible() && !other->isMinimized())
+      views.push_back(placement(other->geometry()));
+  const PlacementPoint at =
+      PlaceNewView(placement(area->rect()), sub->width(), sub->height(), toolWindows, views);
+  sub->move(at.X, at.Y);
+}
+
+void TMainForm::ShowToolWindows() {
+  PalForm->show();
+  ClipForm->show();
+  EditForm->show();
 }
 
 void TMainForm::EnterNoImageState() {

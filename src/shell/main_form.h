@@ -110,6 +110,8 @@ class TMainForm : public QMainWindow {
   // Called by a view when it is created and destroyed.
   void AddView(TChildForm* view);
   void RemoveView(TChildForm* view);
+  // Shows the palette window, the arranger and the tile editor, in that order.
+  void ShowToolWindows();
   // Shows the no-image state: Window menu, tool windows, buttons, panels.
   void EnterNoImageState();
   // Destroys every view at once, without questions (program shutdown).
@@ -127,6 +129,8 @@ class TMainForm : public QMainWindow {
   void BuildStatusBar();
   void BuildDialogs();
   void SubWindowActivated(QMdiSubWindow* window);
+  // Moves a new view where the tool windows hide the least of it.
+  void PlaceView(QMdiSubWindow* sub);
 
   std::vector<TChildForm*> Views;
 };

@@ -161,6 +161,9 @@ int32_t TChildForm::LoadImage(const QString& name) {
 }
 
 void TChildForm::FormActivate() {
+  // A window manager may have closed a tool window through a close box of its
+  // own; the tool windows serve every view, so they come back.
+  MainForm->ShowToolWindows();
   if (CurrentTile && int64_t(*CurrentTile) + BytesPerTile <= RomSize)
     EditForm->LoadTile(this, *CurrentTile, TileFormat, TilePixels{}, TileBitmap);
   else

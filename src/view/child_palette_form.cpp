@@ -130,8 +130,10 @@ bool TChildForm::LoadPalette(const QString& name) {
   CheckEntriesItem(PaletteCount);
   PaletteFileName = name;
   PaletteRow = 0;
-  PalForm->Row = 0;
-  PalForm->EntryCount = PaletteCount;
+  if (MainForm->ActiveView == this) {  // a view being opened is not served yet
+    PalForm->Row = 0;
+    PalForm->EntryCount = PaletteCount;
+  }
   std::copy_n(parsed.Entries.begin(), PaletteCount, Palette.begin());
   return true;
 }

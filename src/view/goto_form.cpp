@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "platform/platform.h"
 #include "shell/main_form.h"
@@ -38,8 +39,9 @@ QGroupBox* RadioGroup(QWidget* parent, const char* caption, QButtonGroup* button
 
 int Base(int radixIndex) { return radixIndex == 0 ? 16 : 10; }
 
-// Typing stops at 8 characters; a base switch may write more (-2147483648 has 11).
-constexpr int kTypedLength = 8;
+// Typing and pasting stop at 8 characters; a base switch may write more
+// (-2147483648 has 11).
+constexpr qsizetype kTypedLength = 8;
 constexpr int kTextLength = 11;
 
 }  // namespace
@@ -62,8 +64,11 @@ TGotoForm::TGotoForm(QWidget* parent)
   courier.setStyleHint(QFont::TypeWriter);
   GotoEdit->setFont(courier);
   GotoEdit->setGeometry(10, 22, 100, 24);
-  GotoEdit->setMaxLength(kTextLength);  // the typing limit is kept by eventFilter
+  GotoEdit->setMaxLength(kTextLength);  // the typing limit is kept by LimitEditedText
   GotoEdit->installEventFilter(this);
+  // textEdited comes before textChanged: the limit still sees the text before the edit.
+  connect(GotoEdit, &QLineEdit::textEdited, this, &TGotoForm::LimitEditedText);
+  connect(GotoEdit, &QLineEdit::textChanged, this, [this] { acceptedText_ = GotoEdit->text(); });
 
   methodButtons_ = new QButtonGroup(this);
   MethodGroup = RadioGroup(this, "Τρόπος", methodButtons_, {"&Απόλυτος", "&Σχετικός"}, false,
@@ -122,27 +127,66 @@ bool TGotoForm::GotoEditKeyPress(QChar& key) {
   return true;
 }
 
+namespace {
+
+// Whether a key types a character, which the filter then judges. Delete (0x7F
+// on Linux), Tab and Esc carry characters too, but edit, move the focus or
+// close the dialog, as they do in any dialog.
+bool TypesCharacter(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape: return false;
+    default: return !key.text().isEmpty();
+  }
+}
+
+}  // namespace
+
 bool TGotoForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched != GotoEdit || event->type() != QEvent::KeyPress)
     return QDialog::eventFilter(watched, event);
   auto* keyEvent = static_cast<QKeyEvent*>(event);
-  const QString text = keyEvent->text();
   if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) {
     QChar enter('\r');
     GotoEditKeyPress(enter);
     return true;
   }
-  if (text.isEmpty()) return false;  // movement and editing keys keep working
+  if (!TypesCharacter(*keyEvent)) return false;  // movement and editing keys keep working
+  const QString text = keyEvent->text();
   QChar key = text.front();
   if (!GotoEditKeyPress(key)) return true;
-  if (key == QChar(8)) return false;
-  // A typed character may replace the selection, but never makes the text longer than 8.
-  if (GotoEdit->text().size() - GotoEdit->selectedText().size() >= kTypedLength) return true;
   if (key != text.front()) {  // upper-cased: insert the changed character
     GotoEdit->insert(QString(key));
     return true;
   }
   return false;
+}
+
+void TGotoForm::LimitEditedText() {
+  const QString before = acceptedText_;
+  const QString now = GotoEdit->text();
+  if (now.size() <= kTypedLength || now.size() <= before.size()) return;
+  // What the edit inserted lies between the parts that it kept on either side.
+  qsizetype prefix = 0;
+  while (prefix < before.size() && before[prefix] == now[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < before.size() - prefix &&
+         before[before.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+    ++suffix;
+  const qsizetype inserted = now.size() - prefix - suffix;
+  const qsizetype room = std::max<qsizetype>(0, kTypedLength - prefix - suffix);
+  const qsizetype kept = std::min(inserted, room);
+  GotoEdit->setText(now.left(prefix + kept) + now.right(suffix));
+  GotoEdit->setCursorPosition(int(prefix + kept));
+}
+
+void TGotoForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Ready for typing: the last text is selected, so the new one replaces it.
+  GotoEdit->setFocus(Qt::OtherFocusReason);
+  GotoEdit->selectAll();
 }
 
 void TGotoForm::RadixGroupClick() {

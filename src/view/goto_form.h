@@ -38,11 +38,17 @@ class TGotoForm : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Keeps typed and pasted text within 8 characters; what the program
+  // writes (a base switch) may be longer.
+  void LimitEditedText();
+
   QButtonGroup* radixButtons_ = nullptr;
   QButtonGroup* methodButtons_ = nullptr;
   int shownRadix_ = 0;  // the base the text is written in
+  QString acceptedText_;  // the text before the edit being looked at
 };
 
 extern TGotoForm* GotoForm;

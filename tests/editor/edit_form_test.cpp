@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "arranger/clip_form.h"
+#include "palette/pal_form.h"
 #include "shell/main_form.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
@@ -68,11 +69,17 @@ class EditFormTest : public FormsTest {
   static void Pick(TChildForm* view, int c, int r, Qt::MouseButton b = Qt::LeftButton) {
     QTest::mouseClick(view, b, {}, CellPoint(c, r));
   }
-  // The colours the next stroke paints with, handed in as the palette window does.
+  // Picks the colours of the next stroke as the user does: a left and a right
+  // click on swatches of the palette window, then over to the editor.
   static void UseColours(TChildForm* view, uint8_t fg, uint8_t bg) {
-    view->FGIndex = fg;
-    view->BGIndex = bg;
-    EditForm->FormActivate();
+    ASSERT_EQ(MainForm->ActiveView, view);
+    ASSERT_TRUE(test::Activate(PalForm));
+    test::Scripted().Tick += 10000;  // no double click
+    QTest::mouseClick(PalForm->Shapes[fg], Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(PalForm->Shapes[bg], Qt::RightButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(test::Activate(EditForm));
+    ASSERT_EQ(EditForm->FGIndex, fg);
+    ASSERT_EQ(EditForm->BGIndex, bg);
   }
   static void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
     QTest::mouseClick(EditForm, b, {}, PixelPoint(x, y));
@@ -87,7 +94,7 @@ TEST_F(EditFormTest, WindowAndToolPanel) {
   EXPECT_EQ(EditForm->parentWidget(), MainForm);
   const Qt::WindowFlags flags = EditForm->windowFlags();
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-  EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(flags & Qt::WindowStaysOnTopHint);  // above the main window only
   EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
   EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
   EXPECT_EQ(EditForm->cursor().shape(), Qt::CrossCursor);
@@ -656,15 +663,16 @@ TEST_F(EditFormTest, ActivationTakesTheColoursOfTheActiveView) {
   EXPECT_EQ(EditForm->FGIndex, 7);
   EXPECT_EQ(EditForm->BGIndex, 2);
 
-  // Activation by the window system runs the same handler.
-  QApplication::setActiveWindow(MainForm);
-  MainForm->ActiveView = view;
-  view->FGIndex = 11;
-  view->BGIndex = 12;
-  ASSERT_EQ(EditForm->FGIndex, 7);
-  QApplication::setActiveWindow(EditForm);
-  EXPECT_EQ(EditForm->FGIndex, 11);
-  EXPECT_EQ(EditForm->BGIndex, 12);
+  // Activation by the window system runs the same handler, with what the
+  // palette window holds for the view.
+  ASSERT_TRUE(test::Activate(MainForm));
+  view->FormActivate();
+  PalForm->FGIndex = 3;
+  PalForm->BGIndex = 2;
+  ASSERT_NE(EditForm->FGIndex, 3);
+  ASSERT_TRUE(test::Activate(EditForm));
+  EXPECT_EQ(EditForm->FGIndex, 3);
+  EXPECT_EQ(EditForm->BGIndex, 2);
 }
 
 TEST_F(EditFormTest, UserPaintsRotatesUndoesSavesAndReopens) {

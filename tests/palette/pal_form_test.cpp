@@ -75,7 +75,7 @@ TEST_F(PalFormWindow, DesignBeforeTheFirstRefresh) {
   EXPECT_EQ(PalForm->size(), QSize(431, 82));
   const Qt::WindowFlags flags = PalForm->windowFlags();
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-  EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(flags & Qt::WindowStaysOnTopHint);  // above the main window only
   EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(PalForm->isVisible());
 

@@ -15,7 +15,7 @@ TEST(FileFilter, OpenRomFilterBecomesQtNameFilters) {
       "*.SMC|Virtual boy|*.VB|X68000|*.XDF");
   const QStringList filters = QtNameFilters(vcl);
   ASSERT_EQ(filters.size(), 13);
-  EXPECT_EQ(filters[0], QStringLiteral("Όλα τα αρχεία (*.*)"));
+  EXPECT_EQ(filters[0], QStringLiteral("Όλα τα αρχεία (*)"));  // every file, "readme" too
   EXPECT_EQ(filters[1], QStringLiteral("Όλα τα roms (*.ADF *.BIN *.GB *.GBA *.GBC *.NES *.NGP "
                                        "*.PCE *.SMC *.SMD *.SMS *.VB *.XDF)"));
   EXPECT_EQ(filters[3], QStringLiteral("Gameboy/Gameboy color (*.GB *.GBC)"));

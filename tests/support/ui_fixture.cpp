@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include "shell/main_form.h"
 #include "shell/vorbelle_app.h"
@@ -32,6 +35,15 @@ void FormsTest::ProcessEvents() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool Activate(QWidget* window) {
+  // Asked of the window itself: QWidget::activateWindow() does nothing for a
+  // tool window while the main window it belongs to is active.
+  QWindow* handle = window->windowHandle();
+  if (!handle) return false;
+  handle->requestActivate();
+  return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 5000);
 }
 
 QString FormsTest::PathOf(const std::string& name) const {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include "platform/scripted_platform.h"
 #include "support/temp_dir.h"
 
@@ -17,6 +19,11 @@ namespace vorbelle::test {
 void SetScriptedPlatform(ScriptedPlatform* platform);
 // The platform every window test runs on.
 ScriptedPlatform& Scripted();
+
+// Makes a window of ours the active one through the window system, as a
+// click on it does, and waits until Qt has delivered the change; false when
+// the window did not become active.
+bool Activate(QWidget* window);
 
 // Creates the six windows before each test (the main window shown, as at
 // start-up) and destroys them afterwards, with a fresh scripted platform and

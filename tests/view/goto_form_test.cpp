@@ -49,6 +49,9 @@ QRadioButton* Method(int index) {
   return GotoForm->MethodGroup->findChildren<QRadioButton*>()[index];
 }
 
+// QTest's keys sent to no widget go to the focus widget, as the keyboard's do.
+QWidget* const kFocus = nullptr;
+
 // A key as the keyboard delivers it, with the character it types.
 void Type(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, QChar character) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(character));
@@ -66,7 +69,9 @@ class GotoFormTest : public FormsTest {
 
   TChildForm* OpenPlain(const std::string& name = "goto.bin") {
     TChildForm* view = Open(name, test::RandomBytes(0x10000, 21));
-    if (view) EXPECT_EQ(view->Range().Max, kMax);
+    if (view) {
+      EXPECT_EQ(view->Range().Max, kMax);
+    }
     return view;
   }
 
@@ -97,6 +102,8 @@ class GotoFormTest : public FormsTest {
       ran = true;
       EXPECT_TRUE(GotoForm->isVisible());
       EXPECT_TRUE(GotoForm->isModal());
+      // The keyboard reaches the dialog once the window system has activated it.
+      EXPECT_TRUE(test::Activate(GotoForm));
       inside();
     });
     // Only a fault leaves the dialog open this long; close it so the test ends.
@@ -177,7 +184,7 @@ TEST_F(GotoFormTest, BackspaceEditingKeysAndControlCharacters) {
   QTest::keyClick(edit, Qt::Key_Backspace);
   EXPECT_EQ(Text(), "12A");
   QTest::keyClick(edit, Qt::Key_Home);
-  QTest::keyClick(edit, Qt::Key_Delete);
+  Type(edit, Qt::Key_Delete, Qt::NoModifier, QChar(0x7F));  // as X11 delivers it
   QTest::keyClicks(edit, QStringLiteral("f"));
   EXPECT_EQ(Text(), "F2A");
 
@@ -197,6 +204,90 @@ TEST_F(GotoFormTest, BackspaceEditingKeysAndControlCharacters) {
   // Characters outside ASCII are no digits.
   Type(edit, Qt::Key_unknown, Qt::NoModifier, QChar(0x03B1));
   EXPECT_EQ(Text(), "C");
+}
+
+TEST_F(GotoFormTest, TabAndEscWorkAsInEveryDialog) {
+  TChildForm* view = OpenPlain();
+  ASSERT_NE(view, nullptr);
+  view->MoveTo(5000);
+  // Esc closes the dialog from the box and from any other control; Tab and
+  // Shift+Tab leave the box. Each key carries the character X11 gives it.
+  RunModal(view, [] {
+    ASSERT_EQ(QApplication::focusWidget(), GotoForm->GotoEdit);
+    Type(GotoForm->GotoEdit, Qt::Key_Tab, Qt::NoModifier, QChar('\t'));
+    QWidget* next = QApplication::focusWidget();
+    EXPECT_NE(next, GotoForm->GotoEdit);
+    EXPECT_TRUE(GotoForm->isAncestorOf(next));
+    Type(next, Qt::Key_Backtab, Qt::ShiftModifier, QChar('\t'));
+    EXPECT_EQ(QApplication::focusWidget(), GotoForm->GotoEdit);
+    QTest::keyClicks(kFocus, QStringLiteral("10"));
+    Type(GotoForm->GotoEdit, Qt::Key_Escape, Qt::NoModifier, QChar(0x1B));
+  });
+  EXPECT_EQ(GotoForm->result(), QDialog::Rejected);
+  EXPECT_EQ(view->Offset, 5000);
+  EXPECT_EQ(Text(), "10");
+
+  RunModal(view, [] {
+    Method(1)->setFocus();
+    Type(Method(1), Qt::Key_Escape, Qt::NoModifier, QChar(0x1B));
+  });
+  EXPECT_EQ(GotoForm->result(), QDialog::Rejected);
+  EXPECT_EQ(view->Offset, 5000);
+}
+
+TEST_F(GotoFormTest, ShowingTheDialogReadiesTheBoxForTyping) {
+  TChildForm* view = OpenPlain();
+  ASSERT_NE(view, nullptr);
+  // The box has the focus with its last text selected: what is typed replaces it.
+  for (const char* typed : {"4000", "1A"}) {
+    SCOPED_TRACE(typed);
+    RunModal(view, [typed] {
+      EXPECT_EQ(QApplication::focusWidget(), GotoForm->GotoEdit);
+      EXPECT_EQ(GotoForm->GotoEdit->selectedText(), GotoForm->GotoEdit->text());
+      QTest::keyClicks(kFocus, QString::fromLatin1(typed));
+      QTest::keyClick(kFocus, Qt::Key_Return);
+    });
+    EXPECT_EQ(GotoForm->result(), QDialog::Accepted);
+    EXPECT_EQ(view->Offset, QString::fromLatin1(typed).toInt(nullptr, 16));
+  }
+}
+
+TEST_F(GotoFormTest, PastedTextBringsAtMostEightCharactersIntoTheBox) {
+  struct Case {
+    const char* before;
+    int selectFrom, selectLength;  // -1: no selection, the cursor at the end
+    const char* pasted;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"", -1, 0, "123456789ABC", "12345678"},
+      {"12", -1, 0, "ABCDEFGHIJ", "12ABCDEF"},
+      {"12345678", -1, 0, "9", "12345678"},
+      {"1234", 0, 4, "ABCDEFGHIJ", "ABCDEFGH"},   // the selection is replaced
+      {"123456", 2, 2, "ABCDEF", "12ABCD56"},    // the part kept around it counts
+      {"2147483647", -1, 0, "1", "2147483647"},  // a longer converted text takes none
+      {"", -1, 0, "0xZZ", "0xZZ"},               // short text comes in as it stands
+  };
+  ShowDialog();
+  QLineEdit* edit = GotoForm->GotoEdit;
+  // By the keyboard (Shift+Insert) and by the context menu's Paste.
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Shift+Insert", [edit] { QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier); }},
+      {"context menu", [edit] { edit->paste(); }},
+  };
+  for (const auto& [how, paste] : ways) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << how << ": " << c.before << " + " << c.pasted);
+      edit->setText(QString::fromLatin1(c.before));
+      if (c.selectFrom >= 0)
+        edit->setSelection(c.selectFrom, c.selectLength);
+      else
+        edit->end(false);
+      QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+      paste();
+      EXPECT_EQ(Text(), c.after);
+    }
+  }
 }
 
 TEST_F(GotoFormTest, SwitchingTheBaseConvertsTheText) {
@@ -498,6 +589,7 @@ TEST_F(GotoFormTest, ModalDialogTypedAndConfirmed) {
     EXPECT_EQ(Text(), "66");
     EXPECT_EQ(GotoForm->RadixIndex(), 1);
     EXPECT_EQ(GotoForm->MethodIndex(), 1);
+    QTest::keyClick(GotoForm->GotoEdit, Qt::Key_End);
     QTest::keyClicks(GotoForm->GotoEdit, QStringLiteral("0"));
     QTest::mouseClick(GotoForm->CancelButton, Qt::LeftButton);
   });
@@ -522,10 +614,11 @@ TEST_F(GotoFormTest, CtrlGOpensTheDialogFromTheView) {
   ASSERT_NE(view, nullptr);
   if (!Focus(view)) GTEST_SKIP() << "no window activation here";
   bool shown = false;
+  // The keys go where the keyboard sends them: to the focus widget.
   QTimer::singleShot(0, GotoForm, [&] {
-    shown = GotoForm->isVisible();
-    QTest::keyClicks(GotoForm->GotoEdit, QStringLiteral("800"));
-    QTest::keyClick(GotoForm->GotoEdit, Qt::Key_Return);
+    shown = GotoForm->isVisible() && test::Activate(GotoForm);
+    QTest::keyClicks(kFocus, QStringLiteral("800"));
+    QTest::keyClick(kFocus, Qt::Key_Return);
   });
   QTimer::singleShot(10000, GotoForm, [] { GotoForm->reject(); });  // guard against a hang
   QTest::keyClick(view, Qt::Key_G, Qt::ControlModifier);
