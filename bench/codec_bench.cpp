@@ -1,5 +1,8 @@
-// Decoding and encoding speed of every tile format on a 64 x 64-tile page,
-// beside a plain memcpy of the same number of pixel bytes.
+// Decoding and encoding speed of every tile format on a 64 x 64-tile page, beside
+// two limits on the same number of pixel bytes: BM_Memset writes them (the store
+// limit) and BM_Memcpy copies them. glibc copies blocks of this size with
+// `rep movsb`, which some hosts run far below their store rate, so BM_Memcpy alone
+// can flatter the codec; scripts/bench reads every format against both.
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +76,19 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kPixelBytes);
 }
 
+void BM_Memset(benchmark::State& state) {
+  std::vector<uint8_t> to(static_cast<size_t>(kPixelBytes));
+  uint8_t value = 0;
+  for (auto _ : state) {
+    std::memset(to.data(), ++value, to.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kPixelBytes);
+}
+
 BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_Memset);
 BENCHMARK(BM_DecodeTiles)->DenseRange(0, TileFormatCount - 1);
 BENCHMARK(BM_EncodeTiles)->DenseRange(0, TileFormatCount - 1);
 
