@@ -3,7 +3,7 @@
 //   the window is painted (decode, compose, grid, the widget's paint), beside
 //   BM_FrameMemcpy, one memcpy of the same 2048 x 2048 frame of 32-bit pixels.
 // - BM_OpenImage: opening a 64 MiB image until its first paint, beside BM_ReadFile, one
-//   read() of the same file into memory that is already resident.
+//   read() of the same file into fresh memory.
 // Runs on Qt's offscreen platform; scripts/bench turns the results into ratios.
 
 #include <benchmark/benchmark.h>
@@ -104,6 +104,9 @@ bool WindowShowsBackBuffer(TChildForm* view) {
 }
 
 void BM_PageStep(benchmark::State& state) {
+  // Room for a 64 x 64-tile view at zoom 4 with its frame, wholly visible.
+  MainForm->resize(2400, 2400);
+  Settle();
   TChildForm* view = OpenView();
   if (!view) return state.SkipWithError("the image did not open");
   view->Cols = kTiles;
@@ -146,6 +149,8 @@ void BM_FrameMemcpy(benchmark::State& state) {
 }
 
 void BM_OpenImage(benchmark::State& state) {
+  MainForm->resize(1920, 1080);  // a maximised window on a common screen
+  Settle();
   // The first open also shows the tool windows: that is not part of every open.
   if (TChildForm* warm = OpenView()) CloseView(warm);
   int64_t growth = 0;
@@ -164,18 +169,18 @@ void BM_OpenImage(benchmark::State& state) {
   state.counters["resident_growth_bytes"] = double(growth);
 }
 
-// The transfer alone: the buffer is mapped, advised to use huge pages and faulted in
-// before the loop, so no open can read the same file faster.
+// The least any open must do: take fresh memory for the bytes, the fastest way this
+// system gives it (aligned to huge pages and advised to use them, so the kernel
+// faults it in 2 MiB at a time), and read() the file into it once.
 void BM_ReadFile(benchmark::State& state) {
   const std::string path = TheImage().path.toStdString();
-  void* mapped = ::mmap(nullptr, kImageBytes + kHugePage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return state.SkipWithError("no memory");
-  auto* buffer = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(mapped) + kHugePage - 1) &
-                                            ~(kHugePage - 1));
-  ::madvise(buffer, kImageBytes, MADV_HUGEPAGE);
-  std::memset(buffer, 1, kImageBytes);
   for (auto _ : state) {
+    void* mapped = ::mmap(nullptr, kImageBytes + kHugePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return state.SkipWithError("no memory");
+    auto* buffer = reinterpret_cast<uint8_t*>(
+        (reinterpret_cast<uintptr_t>(mapped) + kHugePage - 1) & ~(kHugePage - 1));
+    ::madvise(buffer, kImageBytes, MADV_HUGEPAGE);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     size_t done = 0;
     while (fd >= 0 && done < kImageBytes) {
@@ -184,13 +189,12 @@ void BM_ReadFile(benchmark::State& state) {
       done += size_t(n);
     }
     if (fd >= 0) ::close(fd);
-    if (done != kImageBytes) {
-      state.SkipWithError("the file did not read whole");
-      break;
-    }
-    benchmark::ClobberMemory();
+    benchmark::DoNotOptimize(buffer);
+    state.PauseTiming();
+    ::munmap(mapped, kImageBytes + kHugePage);
+    if (done != kImageBytes) return state.SkipWithError("the file did not read whole");
+    state.ResumeTiming();
   }
-  ::munmap(mapped, kImageBytes + kHugePage);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImageBytes));
 }
 
@@ -208,8 +212,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   vorbelle::CreateForms();
-  // Room for a 64 x 64-tile view at zoom 4 with its frame, wholly visible.
-  vorbelle::MainForm->resize(2400, 2400);
   vorbelle::MainForm->show();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
+#include <optional>
+#include <utility>
 
 #include "image/unique_fd.h"
 
@@ -24,12 +25,13 @@ ReadResult ReadWholeFile(const std::string& path) {
     result.status = ReadResult::Status::TooLarge;
     return result;
   }
-  try {
-    result.bytes.resize(size_t(st.st_size));
-  } catch (const std::bad_alloc&) {
+  // Not zero-filled first: read() writes every byte, and a failed read drops them all.
+  std::optional<ImageBytes> block = ImageBytes::Allocate(size_t(st.st_size));
+  if (!block) {
     result.status = ReadResult::Status::NoMemory;
     return result;
   }
+  result.bytes = std::move(*block);
   // Reads exactly the size seen at opening: bytes appended meanwhile are not
   // taken, and a file that shrank is a failed read.
   size_t done = 0;

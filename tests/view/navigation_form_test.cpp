@@ -341,7 +341,7 @@ TEST_F(NavigationForm, EscAndDeleteDropAWaitingPasteAndWriteNothing) {
     SCOPED_TRACE(key);
     TChildForm* view = OpenSms();
     ASSERT_NE(view, nullptr);
-    const std::vector<uint8_t> before = view->Rom;
+    const std::vector<uint8_t> before(view->Rom.begin(), view->Rom.end());
     view->MoveTo(640);
     view->Placing = true;
     view->FormKeyDown(key, 0);
