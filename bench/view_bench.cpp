@@ -138,6 +138,8 @@ void BM_PageStep(benchmark::State& state) {
   CloseView(view);
 }
 
+// glibc copies this size with its vector loop, whatever the two blocks' offsets in
+// their pages, so two plain vectors give the machine's copy rate.
 void BM_FrameMemcpy(benchmark::State& state) {
   std::vector<uint32_t> from(kFrameBytes / 4, 0x00C0C0C0u), to(kFrameBytes / 4, 1u);
   for (auto _ : state) {
@@ -151,7 +153,8 @@ void BM_FrameMemcpy(benchmark::State& state) {
 void BM_OpenImage(benchmark::State& state) {
   MainForm->resize(1920, 1080);  // a maximised window on a common screen
   Settle();
-  // The first open also shows the tool windows: that is not part of every open.
+  // The very first open of the process also creates the tool windows' native windows
+  // and fills font and style caches: that is not part of every open.
   if (TChildForm* warm = OpenView()) CloseView(warm);
   int64_t growth = 0;
   for (auto _ : state) {
