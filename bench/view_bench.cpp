@@ -12,14 +12,13 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QScreen>
 #include <QKeyEvent>
-#include <QScrollBar>
+#include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -158,7 +157,9 @@ void BM_OpenImage(benchmark::State& state) {
   if (TChildForm* warm = OpenView()) CloseView(warm);
   int64_t growth = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     const int64_t before = ResidentBytes();
+    state.ResumeTiming();
     TChildForm* view = OpenView();
     Settle();
     state.PauseTiming();

@@ -49,7 +49,8 @@ class ImageBytes {
   size_t mapped_ = 0;  // length of the mapping behind bytes_; 0 when it came from new[]
 };
 
-// Huge pages on x86-64 and most 64-bit ARM kernels.
+// The transparent huge page of x86-64 (and of 64-bit ARM with 4 KiB pages);
+// where huge pages differ, aligning to it only costs a little address space.
 inline constexpr size_t HugePageSize = size_t{2} << 20;
 
 }  // namespace vorbelle

@@ -45,8 +45,9 @@ void DrawZoomed(QImage& target, const TTileBitmap& bitmap, const ColourTable& lu
       std::fill(line, line + screenWidth, *grid);
       continue;
     }
-    // Every screen row is written from the indexes again: cheaper here than
-    // copying the row above, which glibc does with `rep movsb` at this size.
+    // Every screen row is written from the indexes again rather than copied
+    // from the row above: rows of a wide page lie a multiple of 4 KiB apart,
+    // and glibc's `rep movsb` copy crawls between such addresses on some hosts.
     ZoomRow<Zoom>(line, bitmap.Bits + size_t(y / Zoom) * size_t(width), width, lut);
     if (grid)
       for (int x = cellWidth; x < screenWidth; x += cellWidth) line[x] = *grid;
