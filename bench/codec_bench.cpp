@@ -1,5 +1,7 @@
-// Decoding and encoding speed of every tile format on a 64 x 64-tile page,
-// beside a plain memcpy of the same number of pixel bytes.
+// Decoding and encoding speed of every tile format on a 64 x 64-tile page, beside
+// two limits on the same number of pixel bytes: BM_Memset writes them (the store
+// limit) and BM_Memcpy copies them (the copy limit). scripts/bench reads every
+// format against both.
 
 #include <benchmark/benchmark.h>
 
@@ -63,10 +65,27 @@ void BM_EncodeTiles(benchmark::State& state) {
 }
 
 void BM_Memcpy(benchmark::State& state) {
+  // Two blocks of this size each get their own mapping at the same offset in
+  // their pages. glibc copies this size with `rep movsb`, which on some hosts
+  // crawls at byte-loop speed exactly when source and destination share their
+  // offset within a 4 KiB page: the destination starts one cache line further
+  // on, so this measures the machine's copy rate and not that accident.
+  constexpr size_t kApart = 64;
   const std::vector<uint8_t> from = RandomBytes(size_t(kPixelBytes));
-  std::vector<uint8_t> to(static_cast<size_t>(kPixelBytes));
+  std::vector<uint8_t> to(static_cast<size_t>(kPixelBytes) + kApart);
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), to.size());
+    std::memcpy(to.data() + kApart, from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kPixelBytes);
+}
+
+void BM_Memset(benchmark::State& state) {
+  std::vector<uint8_t> to(static_cast<size_t>(kPixelBytes));
+  uint8_t value = 0;
+  for (auto _ : state) {
+    std::memset(to.data(), ++value, to.size());
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
@@ -74,6 +93,7 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_Memset);
 BENCHMARK(BM_DecodeTiles)->DenseRange(0, TileFormatCount - 1);
 BENCHMARK(BM_EncodeTiles)->DenseRange(0, TileFormatCount - 1);
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <new>
+#include <optional>
+#include <utility>
 
 #include "image/system_error.h"
 #include "image/unique_fd.h"
@@ -21,7 +21,6 @@ ReadResult Failure(ReadResult::Status status, int err) { return {status, {}, Sys
 
 ReadResult ReadWholeFile(const std::string& path) {
   constexpr ReadResult::Status CannotOpen = ReadResult::Status::CannotOpen;
-  ReadResult result{ReadResult::Status::Ok, {}, {}};
   // O_NONBLOCK: opening a pipe must not wait for a writer. Regular files ignore it.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.Valid()) return Failure(CannotOpen, errno);
@@ -32,11 +31,10 @@ ReadResult ReadWholeFile(const std::string& path) {
   if (S_ISDIR(st.st_mode)) return Failure(CannotOpen, EISDIR);
   if (!S_ISREG(st.st_mode)) return Failure(CannotOpen, ENOTSUP);
   if (st.st_size > MaxImageFileSize) return Failure(ReadResult::Status::TooLarge, EFBIG);
-  try {
-    result.bytes.resize(size_t(st.st_size));
-  } catch (const std::bad_alloc&) {
-    return Failure(ReadResult::Status::NoMemory, ENOMEM);
-  }
+  // Not zero-filled first: read() writes every byte, and a failed read drops them all.
+  std::optional<ImageBytes> block = ImageBytes::Allocate(size_t(st.st_size));
+  if (!block) return Failure(ReadResult::Status::NoMemory, ENOMEM);
+  ReadResult result{ReadResult::Status::Ok, std::move(*block), {}};
   // Reads exactly the size seen at opening: bytes appended meanwhile are not
   // taken, and a file that shrank is a failed read.
   size_t done = 0;

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "image/image_bytes.h"
 
 namespace vorbelle {
 
@@ -17,8 +18,8 @@ struct ReadResult {
     NoMemory,    // no room for its bytes
     TooLarge,    // more than MaxImageFileSize bytes
   } status;
-  std::vector<uint8_t> bytes;  // the whole file when status is Ok, otherwise empty
-  std::string error;           // why it failed, in the program's words (SystemErrorText); empty when Ok
+  ImageBytes bytes;   // the whole file when status is Ok, otherwise empty
+  std::string error;  // why it failed, in the program's words (SystemErrorText); empty when Ok
 };
 
 // Reads the regular file at path whole; never more bytes than its size when opened.

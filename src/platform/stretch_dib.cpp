@@ -1,10 +1,60 @@
 #include "platform/stretch_dib.h"
 
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace vorbelle {
+
+namespace {
+
+using ColourTable = std::array<QRgb, 256>;
+
+ColourTable ScreenColours(const TTileBitmap& bitmap) {
+  ColourTable lut;
+  for (size_t i = 0; i < lut.size(); ++i) {
+    const RgbQuad& q = bitmap.Info.bmiColors[i];
+    lut[i] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+  }
+  return lut;
+}
+
+// One screen row of a zoomed bitmap row: each index looked up once and written
+// Zoom times. The zoom is a template argument so the inner write unrolls.
+template <int Zoom>
+void ZoomRow(QRgb* line, const uint8_t* indexes, int count, const ColourTable& lut) {
+  for (int x = 0; x < count; ++x) {
+    const QRgb colour = lut[indexes[x]];
+    for (int k = 0; k < Zoom; ++k) line[x * Zoom + k] = colour;
+  }
+}
+
+template <int Zoom>
+void DrawZoomed(QImage& target, const TTileBitmap& bitmap, const ColourTable& lut,
+                std::optional<QRgb> grid) {
+  const int width = bitmap.PixelWidth();
+  const int screenWidth = width * Zoom;
+  const int cellWidth = bitmap.TileWidth * Zoom;
+  const int cellHeight = bitmap.TileHeight * Zoom;
+  uchar* const bits = target.bits();  // detaches once, not per row
+  const qsizetype stride = target.bytesPerLine();
+  for (int y = 0; y < target.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+    if (grid && y > 0 && y % cellHeight == 0) {
+      std::fill(line, line + screenWidth, *grid);
+      continue;
+    }
+    // Every screen row is written from the indexes again rather than copied
+    // from the row above: rows of a wide page lie a multiple of 4 KiB apart,
+    // and glibc's `rep movsb` copy crawls between such addresses on some hosts.
+    ZoomRow<Zoom>(line, bitmap.Bits + size_t(y / Zoom) * size_t(width), width, lut);
+    if (grid)
+      for (int x = cellWidth; x < screenWidth; x += cellWidth) line[x] = *grid;
+  }
+}
+
+}  // namespace
 
 void StretchDIBits(QImage& target, const QRect& dest, const TTileBitmap& bitmap,
                    const QRect& source) {
@@ -13,11 +63,7 @@ void StretchDIBits(QImage& target, const QRect& dest, const TTileBitmap& bitmap,
   if (clipped.isEmpty() || source.isEmpty() || !bitmap.Bits || !bitmapRect.contains(source))
     return;
 
-  std::array<QRgb, 256> lut;
-  for (size_t i = 0; i < lut.size(); ++i) {
-    const RgbQuad& q = bitmap.Info.bmiColors[i];
-    lut[i] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
-  }
+  const ColourTable lut = ScreenColours(bitmap);
   const int stride = bitmap.PixelWidth();
   int previousSy = -1;
   const QRgb* previousLine = nullptr;
@@ -36,6 +82,21 @@ void StretchDIBits(QImage& target, const QRect& dest, const TTileBitmap& bitmap,
     }
     previousSy = sy;
     previousLine = reinterpret_cast<const QRgb*>(target.constScanLine(y)) + clipped.left();
+  }
+}
+
+void DrawTilesZoomed(QImage& target, const TTileBitmap& bitmap, int zoom,
+                     std::optional<QRgb> grid) {
+  if (!bitmap.Bits || target.format() != QImage::Format_RGB32 ||
+      target.size() != QSize(bitmap.PixelWidth() * zoom, bitmap.PixelHeight() * zoom))
+    return;
+  const ColourTable lut = ScreenColours(bitmap);
+  switch (zoom) {
+    case 1: DrawZoomed<1>(target, bitmap, lut, grid); break;
+    case 2: DrawZoomed<2>(target, bitmap, lut, grid); break;
+    case 3: DrawZoomed<3>(target, bitmap, lut, grid); break;
+    case 4: DrawZoomed<4>(target, bitmap, lut, grid); break;
+    default: break;
   }
 }
 

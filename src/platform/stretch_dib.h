@@ -2,6 +2,8 @@
 // Drawing a TTileBitmap through its 256-entry colour table, nearest neighbour.
 
 #include <QRect>
+#include <QRgb>
+#include <optional>
 
 #include "codec/tile_bitmap.h"
 
@@ -13,6 +15,14 @@ namespace vorbelle {
 // destination rectangle of an RGB32 image. Nothing outside either is touched.
 void StretchDIBits(QImage& target, const QRect& dest, const TTileBitmap& bitmap,
                    const QRect& source);
+
+// Draws the whole bitmap over the whole of an RGB32 image exactly zoom times its
+// size (zoom 1..4), each pixel a zoom × zoom block: the same pixels as StretchDIBits
+// between those rectangles, in one pass. With a grid colour, the first pixel column
+// and row of every tile cell but the first take it, across the whole image. Draws
+// nothing when the image is not that size.
+void DrawTilesZoomed(QImage& target, const TTileBitmap& bitmap, int zoom,
+                     std::optional<QRgb> grid);
 
 // The control colour (red + 256 green + 65536 blue) of a colour-table entry.
 inline uint32_t ColourOf(const RgbQuad& q) {

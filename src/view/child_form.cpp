@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include "shell/main_form.h"
 #include "shell/menu_item_ui.h"
 #include "view/offset_text.h"
+#include "view/view_scroll_bar_widget.h"
 
 namespace vorbelle {
 
@@ -44,7 +46,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   setPalette(background);
   setAutoFillBackground(true);
 
-  ScrollBar = new QScrollBar(Qt::Vertical, this);
+  ScrollBar = new TViewScrollBar(Qt::Vertical, this);
   ScrollBar->setFocusPolicy(Qt::NoFocus);
   ScrollBar->setRange(0, 2147483647);
   connect(ScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
@@ -304,22 +306,10 @@ void TChildForm::FormResize() {
 
 void TChildForm::FormPaint() {
   if (BackBuffer.isNull()) return;
-  const QRect whole = BackBuffer.rect();
-  StretchDIBits(BackBuffer, whole, TileBitmap, QRect(0, 0, TileBitmap.PixelWidth(),
-                                                      TileBitmap.PixelHeight()));
-  if (Gridlines1->isChecked()) {
-    for (int k = 1; k < Cols; ++k) {
-      const int x = k * CellWidth;
-      for (int y = 0; y < BackBuffer.height(); ++y)
-        reinterpret_cast<QRgb*>(BackBuffer.scanLine(y))[x] = kGridColour;
-    }
-    for (int k = 1; k < Rows; ++k) {
-      auto* line = reinterpret_cast<QRgb*>(BackBuffer.scanLine(k * CellHeight));
-      std::fill(line, line + BackBuffer.width(), kGridColour);
-    }
-  }
+  DrawTilesZoomed(BackBuffer, TileBitmap, Zoom,
+                  Gridlines1->isChecked() ? std::optional(kGridColour) : std::nullopt);
   if (SelShown) DrawSelection();
-  update();
+  update(BackBuffer.rect());
 }
 
 void TChildForm::DrawSelection() {
@@ -333,16 +323,13 @@ void TChildForm::DrawSelection() {
   }
 }
 
-// Draws only what the event asks for, so that showing a few cells copies
-// just those from the back buffer.
 void TChildForm::paintEvent(QPaintEvent* event) {
+  // Only what the event asks for: the picture straight from the back buffer,
+  // black wherever the back buffer does not reach.
   QPainter painter(this);
-  for (const QRect& asked : event->region()) {
-    const QRect picture = asked.intersected(BackBuffer.rect());
-    if (!picture.isEmpty()) painter.drawImage(picture.topLeft(), BackBuffer, picture);
-    // A client area not yet snapped to whole cells is black beyond the picture.
-    for (const QRect& rest : QRegion(asked).subtracted(picture)) painter.fillRect(rest, Qt::black);
-  }
+  const QRegion picture = event->region() & BackBuffer.rect();
+  for (const QRect& r : picture) painter.drawImage(r.topLeft(), BackBuffer, r);
+  for (const QRect& r : event->region() - picture) painter.fillRect(r, Qt::black);
 }
 
 void TChildForm::resizeEvent(QResizeEvent* event) {

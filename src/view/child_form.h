@@ -12,6 +12,7 @@
 
 #include "codec/tile_bitmap.h"
 #include "editor/tile_undo.h"
+#include "image/image_bytes.h"
 #include "palette/colour.h"
 #include "platform/virtual_keys.h"
 #include "view/cell_grid.h"
@@ -36,7 +37,7 @@ class TChildForm : public QWidget {
   ~TChildForm() override;                          // FormDestroy
 
   // --- the image ---
-  std::vector<uint8_t> Rom;  // exactly RomSize bytes; never resized while the view lives
+  ImageBytes Rom;  // exactly RomSize bytes; never moves while the view lives
   uint8_t* RomData = nullptr;
   int32_t RomSize = 0;
   QString FileName;

@@ -575,7 +575,7 @@ TEST_F(EditFormTest, WithoutATileNothingChanges) {
   Pick(picked, 1, 1);
   EditForm->SpeedButton1->click();  // one step on the first view
   ASSERT_NE(EditorPixels(), Bytes(64, 0));
-  const Bytes firstImage = picked->Rom;
+  const Bytes firstImage(picked->Rom.begin(), picked->Rom.end());
 
   TChildForm* fresh = OpenGb("fresh.gb", test::RandomBytes(size_t(kGbPage), 2));
   ASSERT_NE(fresh, nullptr);
@@ -588,7 +588,7 @@ TEST_F(EditFormTest, WithoutATileNothingChanges) {
     for (int x = 0; x < 128; x += 5)
       ASSERT_EQ(shown.pixel(x, y), ColourOf(EditForm->TileBitmap, 0)) << x << "," << y;
 
-  const Bytes freshImage = fresh->Rom;
+  const Bytes freshImage(fresh->Rom.begin(), fresh->Rom.end());
   UseColours(fresh, 3, 2);
   QTest::mousePress(EditForm, Qt::LeftButton, {}, PixelPoint(2, 2));
   QTest::mouseMove(EditForm, PixelPoint(5, 5));

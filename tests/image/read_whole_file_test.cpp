@@ -29,14 +29,32 @@ using Status = ReadResult::Status;
 
 TEST(ReadWholeFile, ReadsEveryByteOfRegularFiles) {
   test::TempDir dir;
-  for (const size_t size : {size_t{0}, size_t{1}, size_t{4097}, size_t{1 << 20}}) {
+  // Around a page, around a huge page (read into a block of its own) and past a few.
+  const size_t sizes[] = {0,          1,           4095,           4096,          4097,
+                          size_t{1} << 20,         HugePageSize - 1, HugePageSize,
+                          HugePageSize + 1,        3 * HugePageSize + 4097};
+  for (const size_t size : sizes) {
     SCOPED_TRACE(size);
     const Bytes bytes = test::RandomBytes(size, uint32_t(size));
     const ReadResult r = ReadWholeFile(dir.Write("image.bin", bytes));
     EXPECT_EQ(r.status, Status::Ok);
+    ASSERT_EQ(r.bytes.size(), size);
     EXPECT_EQ(r.bytes, bytes);
     EXPECT_TRUE(r.error.empty());
   }
+}
+
+TEST(ReadWholeFile, BytesStayWhenTheFileShrinksOrChangesOnDisk) {
+  test::TempDir dir;
+  const Bytes bytes = test::RandomBytes(HugePageSize + 12345, 5);
+  const std::string path = dir.Write("image.bin", bytes);
+  const ReadResult r = ReadWholeFile(path);
+  ASSERT_EQ(r.status, Status::Ok);
+  // Another program truncates the file and writes something else into it:
+  // every byte read stays readable and unchanged.
+  ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+  dir.Write("image.bin", Bytes(100, 0xAB));
+  EXPECT_EQ(r.bytes, bytes);
 }
 
 TEST(ReadWholeFile, FollowsASymlink) {

@@ -260,7 +260,7 @@ TEST_F(OpenImageForm, FileThatCannotBeOpenedGivesTheMessageAndNoView) {
       ASSERT_NE(other, nullptr);
     }
     const std::vector<uint8_t> otherBytes =
-        other ? std::vector<uint8_t>(other->Rom) : std::vector<uint8_t>{};
+        other ? std::vector<uint8_t>(other->Rom.begin(), other->Rom.end()) : std::vector<uint8_t>{};
     const QString panel0 = MainForm->StatusPanel(0);
 
     EXPECT_EQ(OpenPath(c.name), nullptr);

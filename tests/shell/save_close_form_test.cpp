@@ -312,7 +312,7 @@ TEST_P(FailedSave, KeepsTheOldFileAndTheEdits) {
   TChildForm* view = OpenFailing(original);
   ASSERT_NE(view, nullptr);
   if (skipped_) GTEST_SKIP() << "a read-only file does not stop this user (root) from writing";
-  const Bytes edited = view->Rom;
+  const Bytes edited(view->Rom.begin(), view->Rom.end());
   MainForm->Save1Click();
   ASSERT_EQ(Messages().size(), 1u);
   ExpectSaveError(Messages()[0], view->FileName, Reason());

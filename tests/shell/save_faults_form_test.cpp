@@ -96,7 +96,7 @@ TEST_P(SaveFaultForm, ShowsTheProblemAndKeepsTheOldBytesAndTheEdits) {
   TChildForm* view = OpenEdited("roms/game.bin", old);
   ASSERT_NE(view, nullptr);
   if (c.Linked) fs::create_hard_link(dir.Path() / "roms/game.bin", dir.Path() / "second.bin");
-  const Bytes edited = view->Rom;
+  const Bytes edited = test::RomBytes(view);
   const QString panel1 = MainForm->StatusPanel(1);
 
   test::FaultyFileSystem faulty;
@@ -265,7 +265,7 @@ TEST_F(SaveFaultsForm, LongSaveShowsProgressPaintsAndHoldsEverythingElse) {
     Scripted().Tick += 200;
     switch (++writes) {
       case 1:
-        atStart = view->Rom;
+        atStart = test::RomBytes(view);
         break;
       case 2:
         paintsBefore = counter.Paints;

@@ -19,6 +19,8 @@ ScriptedPlatform* scripted = nullptr;
 void SetScriptedPlatform(ScriptedPlatform* platform) { scripted = platform; }
 ScriptedPlatform& Scripted() { return *scripted; }
 
+std::vector<uint8_t> RomBytes(const TChildForm* view) { return {view->Rom.begin(), view->Rom.end()}; }
+
 void FormsTest::SetUp() {
   Scripted().Reset();
   CreateForms();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <vector>
 
 class QWidget;
 
@@ -17,6 +18,9 @@ class TChildForm;
 namespace vorbelle::test {
 
 void SetScriptedPlatform(ScriptedPlatform* platform);
+
+// A copy of a view's image bytes.
+std::vector<uint8_t> RomBytes(const TChildForm* view);
 // The platform every window test runs on.
 ScriptedPlatform& Scripted();
 

@@ -101,7 +101,7 @@ class BitmapForm : public FormsTest {
   // The image bytes after the clipboard is encoded at the selection's place,
   // as placing the block there writes it.
   static Bytes EncodedAtSelection(const TChildForm* view) {
-    Bytes image = view->Rom;
+    Bytes image = test::RomBytes(view);
     TTileBitmap& clip = MainForm->ClipTiles;
     clip.SrcCol = clip.SrcRow = 0;
     clip.EncodeSkipTiles = view->Cols - clip.ColCount;
@@ -129,7 +129,7 @@ TEST_F(BitmapForm, ExportWritesTheSelectedBlockAsAnEightBitBitmap) {
   view->TileBitmap.Info.bmiColors[9] = {1, 2, 3, 0};
   view->TileBitmap.Info.bmiColors[40] = {4, 5, 6, 0};
   Select(view, 3, 2, 5, 3);  // 2 x 1 tiles
-  const Bytes image = view->Rom;
+  const Bytes image = test::RomBytes(view);
   const Bytes page(view->TileBitmap.Bits, view->TileBitmap.Bits + view->TileBitmap.ImageSize);
   const QImage shown = view->BackBuffer.copy();
 

@@ -342,7 +342,7 @@ TEST_F(NavigationForm, EscAndDeleteDropAWaitingPasteAndWriteNothing) {
     SCOPED_TRACE(key);
     TChildForm* view = OpenSms();
     ASSERT_NE(view, nullptr);
-    const std::vector<uint8_t> before = view->Rom;
+    const std::vector<uint8_t> before(view->Rom.begin(), view->Rom.end());
     view->MoveTo(640);
     // A real placement: a block of the page copied, pasted and moved off its source.
     view->SetSelection({0, 0, 2, 2});

@@ -107,7 +107,7 @@ std::vector<Tile> TilesOf(const TTileBitmap& b) {
 // wrapped every Cols tiles, where it lies wholly inside the image.
 std::vector<uint8_t> AfterPaste(const TChildForm* target, const std::vector<Tile>& block, int w,
                                 int col, int row) {
-  std::vector<uint8_t> bytes = target->Rom;
+  std::vector<uint8_t> bytes = test::RomBytes(target);
   TTileBitmap one = test::MakeTileBitmap(1, 1, target->TileFormat);
   for (size_t k = 0; k < block.size(); ++k) {
     const int r = int(k) / w;
@@ -394,7 +394,7 @@ TEST_F(SelectionPasteForm, CopyWithoutSelectionAndPasteWithAnEmptyClipboardDoNot
   TChildForm* view = Open("nothing.bin", test::RandomBytes(4096, 36));
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(Focus(view));
-  const std::vector<uint8_t> before = view->Rom;
+  const std::vector<uint8_t> before = test::RomBytes(view);
   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
   EXPECT_FALSE(MainForm->ClipFull);
   EXPECT_EQ(MainForm->ClipTiles.Bits, nullptr);
@@ -465,7 +465,7 @@ TEST_F(SelectionPasteForm, PasteAsksOnlyWhenBitPlanesWouldBeLost) {
     TChildForm* target = Open(c.target, test::RandomBytes(0x10000, 39));
     ASSERT_NE(target, nullptr);
     target->MoveTo(2048);
-    const std::vector<uint8_t> before = target->Rom;
+    const std::vector<uint8_t> before = test::RomBytes(target);
     if (c.answer) Scripted().MessageAnswers.push_back(c.answer);
 
     target->Paste1Click();
@@ -650,7 +650,7 @@ TEST_F(SelectionPasteForm, EscapeDeleteOrASecondPasteDropTheBlockUnwritten) {
     ASSERT_TRUE(Focus(view));
     CopyCells(view, {4, 4, 6, 6});
     const std::vector<Tile> block = BlockOfPage(view, {4, 4, 6, 6});
-    const std::vector<uint8_t> before = view->Rom;
+    const std::vector<uint8_t> before = test::RomBytes(view);
     view->Paste1Click();
     DragBlock(view, Cell(view, 9, 9));
     ASSERT_EQ(view->PasteCol, 9);
@@ -687,7 +687,7 @@ TEST_F(SelectionPasteForm, ABlockNearTheEndWritesOnlyTheTilesWhollyInside) {
     ASSERT_EQ(view->Range().Max, 0);
     CopyCells(view, {0, 0, 3, 2});
     const std::vector<Tile> block = BlockOfPage(view, {0, 0, 3, 2});
-    const std::vector<uint8_t> before = view->Rom;
+    const std::vector<uint8_t> before = test::RomBytes(view);
     view->Paste1Click();
     DragBlock(view, Cell(view, c.col, c.row));
     ASSERT_EQ(view->PasteCol, c.col);
@@ -770,7 +770,7 @@ TEST_F(SelectionPasteForm, RealImagesTakeEachOthersBlocksInTheirOwnFormats) {
   EXPECT_TRUE(Scripted().Messages.empty());
   DragBlock(target, Cell(target, 6, 7));
   const std::vector<uint8_t> expected = AfterPaste(target, block, 3, 6, 7);
-  const std::vector<uint8_t> before = target->Rom;
+  const std::vector<uint8_t> before = test::RomBytes(target);
   Click(target, Qt::LeftButton, Cell(target, 0, 0));
   EXPECT_EQ(target->Rom, expected);
   EXPECT_NE(target->Rom, before);

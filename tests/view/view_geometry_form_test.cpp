@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -29,6 +30,49 @@ void ResizeClient(TChildForm* view, int width, int height) {
   QMdiSubWindow* sub = MainForm->SubWindowOf(view);
   ASSERT_NE(sub, nullptr);
   sub->resize(sub->size() - view->size() + QSize(width, height));
+}
+
+// What the window shows of a widget's area: the offscreen platform grabs a
+// window from its backing store, so this is what the last paints left there.
+QImage OnScreen(QWidget* widget, const QRect& area) {
+  QWidget* window = widget->window();
+  const QPoint at = widget->mapTo(window, area.topLeft());
+  return window->screen()
+      ->grabWindow(window->winId(), at.x(), at.y(), area.width(), area.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels of two images differ in colour; a size mismatch counts as all.
+int Differences(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return std::max(a.width() * a.height(), 1);
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += Rgb(a, x, y) != Rgb(b, x, y);
+  return n;
+}
+
+// The picture of a tf1bpp page worked out from the image bytes, pixel by pixel:
+// colour 0 past the end of the image, the grid on the first pixel column and row
+// of every cell but the first, the selected cells inverted.
+QImage ReferencePage(const TChildForm* view) {
+  const int zoom = view->Zoom, cell = 8 * zoom;
+  QImage image(view->Cols * cell, view->Rows * cell, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int col = x / cell, row = y / cell;
+      const int64_t byte = view->Offset + (int64_t(row) * view->Cols + col) * 8 + (y / zoom) % 8;
+      const int index = byte < view->RomSize ? (view->Rom[size_t(byte)] >> (7 - (x / zoom) % 8)) & 1 : 0;
+      const RgbQuad& q = view->TileBitmap.Info.bmiColors[size_t(index)];
+      QRgb colour = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+      if (view->Gridlines1->isChecked() && ((x > 0 && x % cell == 0) || (y > 0 && y % cell == 0)))
+        colour = qRgb(192, 192, 192);
+      if (view->SelShown && view->SelLeft <= col && col < view->SelRight && view->SelTop <= row &&
+          row < view->SelBottom)
+        colour ^= 0xFFFFFFu;
+      image.setPixel(x, y, colour);
+    }
+  return image;
 }
 
 class ViewGeometryForm : public FormsTest {
@@ -346,6 +390,115 @@ TEST_F(ViewGeometryForm, PaintDrawsTheShownSelectionWithoutAccumulating) {
   ProcessEvents();
   EXPECT_EQ(Rgb(view->grab().toImage(), 3 * 24 + 5, 3 * 24 + 5),
             Rgb(plain, 3 * 24 + 5, 3 * 24 + 5) ^ 0xFFFFFFu);
+}
+
+TEST_F(ViewGeometryForm, PaintMatchesAPixelByPixelReference) {
+  struct Case {
+    size_t imageSize;
+    int zoom;
+    QSize asked;  // client size, snapped to whole cells
+    bool grid;
+    int pageDowns, byteSteps;
+    QRect selection;  // tile columns and rows; empty: none shown
+  };
+  const Case cases[] = {
+      {0x10000, 1, {9000, 700}, true, 2, 0, {}},              // 64 x 64 tiles
+      {0x10000, 1, {13 * 8 + 16, 9 * 8}, false, 1, 3, {2, 1, 5, 4}},
+      {0x10000, 2, {23 * 16 + 16, 17 * 16 + 9}, true, 3, 1, {0, 0, 23, 17}},
+      {0x10000, 3, {400, 384}, false, 0, 5, {}},
+      {0x10000, 3, {11 * 24 + 16, 19 * 24 + 20}, true, 1, 0, {10, 18, 1, 1}},
+      {0x10000, 4, {13 * 32 + 16, 11 * 32 + 5}, true, 2, 7, {3, 2, 4, 6}},
+      {0x10000, 4, {9 * 32 + 16, 8 * 32}, false, 0, 0, {0, 0, 9, 1}},
+      {3000, 2, {20 * 16 + 16, 20 * 16}, true, 1, 0, {}},      // the page runs past the end
+      {100, 4, {11 * 32 + 16, 9 * 32}, true, 0, 0, {1, 1, 2, 2}},
+      {0, 3, {400, 384}, false, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.imageSize << " bytes, zoom " << c.zoom << ", asked "
+                                    << c.asked.width() << " x " << c.asked.height()
+                                    << (c.grid ? ", grid" : ""));
+    TChildForm* view = Open("page.bin", test::RandomBytes(c.imageSize, uint32_t(c.zoom * 7 + c.pageDowns)));
+    ASSERT_NE(view, nullptr);
+    view->N4x1Click(view->SizeItems[size_t(c.zoom - 1)]);
+    ResizeClient(view, c.asked.width(), c.asked.height());
+    if (!c.grid) view->Gridlines1->trigger();
+    for (int i = 0; i < c.pageDowns; ++i) QTest::keyClick(view, Qt::Key_PageDown);
+    for (int i = 0; i < c.byteSteps; ++i) QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+    if (!c.selection.isEmpty()) {
+      view->SelLeft = c.selection.left();
+      view->SelTop = c.selection.top();
+      view->SelRight = c.selection.left() + c.selection.width();
+      view->SelBottom = c.selection.top() + c.selection.height();
+      view->SelShown = true;
+      view->FormPaint();
+    }
+    ProcessEvents();
+    const QImage expected = ReferencePage(view);
+    EXPECT_EQ(Differences(view->BackBuffer, expected), 0);
+    EXPECT_EQ(Differences(OnScreen(view, view->BackBuffer.rect()), expected), 0);
+    view->RequestClose();
+    ProcessEvents();
+  }
+}
+
+TEST_F(ViewGeometryForm, APartOfTheViewIsRepaintedFromTheBackBufferAlone) {
+  TChildForm* view = Open("part.bin", test::RandomBytes(0x10000, 21));
+  ASSERT_NE(view, nullptr);
+  ProcessEvents();
+  ProcessEvents();  // the window's activation arrives a turn later and repaints it whole
+  const QImage shown = view->BackBuffer.copy();
+  // The back buffer changes without a paint request: only the asked part follows.
+  view->BackBuffer.fill(qRgb(10, 20, 30));
+  const QRect part(30, 40, 50, 60);
+  view->update(part);
+  ProcessEvents();
+  const QImage screen = OnScreen(view, view->BackBuffer.rect());
+  int wrong = 0;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x)
+      wrong += Rgb(screen, x, y) != (part.contains(x, y) ? 0x0A141Eu : Rgb(shown, x, y));
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ViewGeometryForm, ViewNotYetLaidOutShowsBlack) {
+  TChildForm view;  // no image, no back buffer
+  view.resize(120, 80);
+  const QImage shown = view.grab().toImage();
+  int wrong = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width() - 16; ++x) wrong += Rgb(shown, x, y) != 0u;
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ViewGeometryForm, ScrollBarShowsItsHandleWhereItIsAfterEveryMove) {
+  TChildForm* view = Open("bar.bin", test::RandomBytes(0x10000, 22));
+  ASSERT_NE(view, nullptr);
+  ProcessEvents();
+  const auto matches = [&] {
+    ProcessEvents();
+    const QImage whole = view->ScrollBar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return Differences(OnScreen(view->ScrollBar, view->ScrollBar->rect()), whole);
+  };
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> moves[] = {
+      {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageDown, Qt::NoModifier},
+      {Qt::Key_Down, Qt::NoModifier},     {Qt::Key_End, Qt::NoModifier},
+      {Qt::Key_PageUp, Qt::NoModifier},   {Qt::Key_Home, Qt::NoModifier},
+      {Qt::Key_Right, Qt::ControlModifier}};
+  int step = 0;
+  for (const auto& [key, modifiers] : moves) {
+    SCOPED_TRACE(step++);
+    const int32_t before = view->Offset;
+    QTest::keyClick(view, key, modifiers);
+    EXPECT_NE(view->Offset, before);
+    EXPECT_EQ(matches(), 0);
+  }
+  // Several moves before one paint, and a change of range and steps.
+  for (int i = 0; i < 5; ++i) QTest::keyClick(view, Qt::Key_PageDown);
+  EXPECT_EQ(matches(), 0);
+  view->FormatItems[tfSNES]->trigger();
+  EXPECT_EQ(matches(), 0);
+  QTest::keyClick(view, Qt::Key_End);
+  EXPECT_EQ(matches(), 0);
 }
 
 }  // namespace
