@@ -1,7 +1,6 @@
 // Single tiles dragged from a ROM view and dropped onto one, the undo of the
 // last drop, and the arranger commands of the view's Edit menu.
 
-#include <QAction>
 #include <cstring>
 
 #include "arranger/clip_form.h"

@@ -11,7 +11,6 @@
 #include <QStatusBar>
 
 #include "arranger/arranger_test_support.h"
-#include "arranger/drag_label_widget.h"
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "support/temp_dir.h"
