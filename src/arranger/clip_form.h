@@ -9,16 +9,18 @@
 #include "codec/tile_bitmap.h"
 #include "palette/colour.h"
 #include "palette/updown_widget.h"
-
-class QLabel;
+#include "platform/virtual_keys.h"
 
 namespace vorbelle {
 
 class TChildForm;
+class TDragLabel;
 
+// One cell. Its tile is named by the view and the byte offset in that view's
+// image, never by a pointer into the view's bytes, so a cell cannot outlive
+// the bytes it shows: the view's destruction empties it.
 struct TArrangerCell {
-  TChildForm* View = nullptr;
-  uint8_t* Tile = nullptr;  // none = empty cell
+  TChildForm* View = nullptr;  // none = empty cell
   TTileFormat Format = tf1bpp;
   int32_t PaletteRow = 0;
   int32_t Offset = 0;
@@ -26,10 +28,16 @@ struct TArrangerCell {
   int32_t BytesPerTile = 0;
   int32_t Col = 0;
   int32_t Row = 0;
+
+  bool Empty() const { return View == nullptr; }
+  bool Shows(const TChildForm* view, int32_t offset) const {
+    return View && View == view && Offset == offset;
+  }
 };
 
 inline constexpr int ArrangerCols = 24;
 inline constexpr int ArrangerRows = 16;
+inline constexpr int ArrangerCellSize = 16;  // each pixel of a tile is 2 x 2
 inline constexpr uint8_t EmptyCellIndex = 16;
 
 class TClipForm : public QWidget {
@@ -45,15 +53,29 @@ class TClipForm : public QWidget {
   std::array<std::array<TArrangerCell, ArrangerCols>, ArrangerRows> Cells{};
   TArrangerCell* CurrentCell = nullptr;
   int32_t PaletteRow = 0;
-  QLabel* DragLabel = nullptr;
+  TDragLabel* DragLabel = nullptr;
 
   void FormPaint();
+  // Makes the arranger the window the tool windows serve, once it has a
+  // filled current cell.
+  void FormActivate();
+  bool FormDragOver(int x, int y);
+  // Fills the cell under the point with the drag source; also stamps.
+  void FormDragDrop(int x, int y);
+  void FormMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+  void FormMouseMove(TShiftState shift, int x, int y);
+  void FormMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+
+  // The cell under a point of the client area, or nullptr outside the grid.
+  TArrangerCell* CellAt(int x, int y);
   // Takes over a view's palette: all 256 entries, colours 0..15 shown.
   void TakePalette(const TPalette& palette);
+  // Empties every cell; the palette and the current cell stay.
+  void ClearCells();
   // The tile editor changed a tile: every cell showing it takes the pixels.
-  void TakeEditedTile(const uint8_t* tile, const TTileBitmap& editorBitmap);
+  void TakeEditedTile(const TChildForm* view, int32_t offset, const TTileBitmap& editorBitmap);
   // A tile's bytes were restored: every cell showing it decodes them again.
-  void RedecodeTile(const uint8_t* tile, TTileFormat format);
+  void RedecodeTile(const TChildForm* view, int32_t offset, TTileFormat format);
   // A view goes away: its cells become empty.
   void ForgetView(const TChildForm* view);
   // Steps the palette row of the current cell (the palette window's up-down).
@@ -64,8 +86,17 @@ class TClipForm : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The tile editor and the palette window take a filled cell.
+  void ShowCellInTools(const TArrangerCell& cell);
+  // Decodes a filled cell's tile from its view's bytes into its picture.
+  void DecodeCell(const TArrangerCell& cell);
+
   QImage picture_;
 };
 

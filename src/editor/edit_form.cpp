@@ -81,15 +81,17 @@ TEditForm::TEditForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
 
 // --- binding ---
 
+uint8_t* TEditForm::TileBytes() const { return OwnerView->RomData + TileOffset; }
+
 void TEditForm::DecodeBoundTile() {
   SetDecodeFormat(TileBitmap, TileFormat);
-  DecodeTiles(Tile, TileBitmap);
+  DecodeTiles(TileBytes(), TileBitmap);
 }
 
 void TEditForm::LoadTile(TChildForm* view, int32_t offset, TTileFormat format,
                          TilePixels pixels, const TTileBitmap& colours) {
   OwnerView = view;
-  Tile = view->RomData + offset;
+  HasTile = true;
   TileOffset = offset;
   TileFormat = format;
   BitsPerPixel = FormatInfo(format).BitsPerPixel;
@@ -103,18 +105,25 @@ void TEditForm::LoadTile(TChildForm* view, int32_t offset, TTileFormat format,
 }
 
 void TEditForm::ClearTile(TChildForm* view) {
-  Tile = nullptr;
+  HasTile = false;
   OwnerView = view;
   FillCell(TileBitmap, 0, 0, 0);
   SpeedButton4->setEnabled(view && view->Undo.UndoCount > 0);
   FormPaint();
 }
 
+void TEditForm::TileBytesWritten(const TChildForm* view, int64_t begin, int64_t end) {
+  if (!HasTile || OwnerView != view) return;
+  if (TileOffset + int64_t(BytesPerTile) <= begin || TileOffset >= end) return;
+  DecodeBoundTile();
+  FormPaint();
+}
+
 void TEditForm::CommitTile() {
-  if (!Tile || !OwnerView) return;
+  if (!HasTile || !OwnerView) return;
+  uint8_t* tile = TileBytes();
   TTileUndoEntry entry;
-  entry.Tile = Tile;
-  std::memcpy(entry.Bytes.data(), Tile, size_t(BytesPerTile));
+  std::memcpy(entry.Bytes.data(), tile, size_t(BytesPerTile));
   entry.Format = TileFormat;
   entry.BitsPerPixel = BitsPerPixel;
   entry.Offset = TileOffset;
@@ -123,9 +132,9 @@ void TEditForm::CommitTile() {
   SpeedButton4->setEnabled(true);
 
   SetEncodeFormat(TileBitmap, TileFormat);
-  EncodeTiles(TileBitmap, Tile);
+  EncodeTiles(TileBitmap, tile);
   OwnerView->Modified = true;
-  ClipForm->TakeEditedTile(Tile, TileBitmap);
+  ClipForm->TakeEditedTile(OwnerView, TileOffset, TileBitmap);
   if (OwnerView->OnPage(TileOffset)) {
     OwnerView->DecodePage();
     OwnerView->FormPaint();
@@ -136,13 +145,13 @@ void TEditForm::SpeedButton4Click() {
   TChildForm* view = OwnerView;
   if (!view || view->Undo.UndoCount == 0) return;
   const TTileUndoEntry e = view->Undo.UndoStack[0];
-  std::memcpy(e.Tile, e.Bytes.data(), size_t(e.Length));
+  std::memcpy(view->RomData + e.Offset, e.Bytes.data(), size_t(e.Length));
   if (view->OnPage(e.Offset)) {
     view->DecodePage();
     view->FormPaint();
   }
-  ClipForm->RedecodeTile(e.Tile, e.Format);
-  if (e.Tile == Tile) DecodeBoundTile();
+  ClipForm->RedecodeTile(view, e.Offset, e.Format);
+  if (Holds(view, e.Offset)) DecodeBoundTile();
   view->Undo.Pop();
   if (view->Undo.UndoCount == 0) SpeedButton4->setEnabled(false);
   FormPaint();
@@ -167,7 +176,7 @@ void TEditForm::PaintAt(int x, int y) {
 }
 
 void TEditForm::FormMouseDown(Qt::MouseButton button, TShiftState, int x, int y) {
-  if (!Tile) return;
+  if (!HasTile) return;
   if (x < 0 || y < 0 || x >= kTileArea || y >= kTileArea) return;
   PaintButton = button;
   Painting = true;
@@ -175,7 +184,7 @@ void TEditForm::FormMouseDown(Qt::MouseButton button, TShiftState, int x, int y)
 }
 
 void TEditForm::FormMouseMove(TShiftState, int x, int y) {
-  if (!Tile || !Painting) return;
+  if (!HasTile || !Painting) return;
   PaintAt(std::clamp(x, 0, kTileArea - 1), std::clamp(y, 0, kTileArea - 1));
 }
 
@@ -190,7 +199,7 @@ void TEditForm::FormMouseUp(Qt::MouseButton, TShiftState, int, int) {
 
 template <typename Map>
 void TEditForm::Transform(Map sourceOf) {
-  if (!Tile) return;
+  if (!HasTile) return;
   uint8_t old[8][8];
   std::memcpy(old, TileBitmap.Bits, 64);
   for (int y = 0; y < 8; ++y)

@@ -29,7 +29,9 @@ class TEditForm : public QWidget {
   explicit TEditForm(QWidget* parent = nullptr);  // FormCreate
 
   TChildForm* OwnerView = nullptr;
-  uint8_t* Tile = nullptr;
+  // The bound tile is named by OwnerView and TileOffset, never by a pointer
+  // into the view's bytes; false when the editor has no tile.
+  bool HasTile = false;
   TTileFormat TileFormat = tf1bpp;
   uint8_t FGIndex = 1;
   uint8_t BGIndex = 0;
@@ -51,6 +53,14 @@ class TEditForm : public QWidget {
                 const TTileBitmap& colours);
   // Unbinds the tile; the owner view (or none) keeps the undo button.
   void ClearTile(TChildForm* view);
+  // Whether the editor holds the tile at that offset of that view.
+  bool Holds(const TChildForm* view, int32_t offset) const {
+    return HasTile && OwnerView == view && TileOffset == offset;
+  }
+  // Bytes [begin, end) of a view's image were written by something else than
+  // the editor: when they touch its tile it shows the new pixels, so that its
+  // next stroke does not write the old ones back over them.
+  void TileBytesWritten(const TChildForm* view, int64_t begin, int64_t end);
   // Writes the editor's pixels into the bound tile, one undo step.
   void CommitTile();
   void FormPaint();
@@ -81,6 +91,8 @@ class TEditForm : public QWidget {
   template <typename Map>
   void Transform(Map sourceOf);
   void PaintAt(int x, int y);
+  // The first byte of the bound tile in the owner view's image.
+  uint8_t* TileBytes() const;
   // Redecodes the bound tile's bytes into the editor's pixels.
   void DecodeBoundTile();
 

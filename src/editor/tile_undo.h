@@ -8,8 +8,9 @@
 
 namespace vorbelle {
 
+// The tile is named by its Offset in the image of the view that owns the
+// stack, not by a pointer into the view's bytes.
 struct TTileUndoEntry {
-  uint8_t* Tile = nullptr;          // first byte of the tile in the view's image
   std::array<uint8_t, 32> Bytes{};  // the tile before the commit; Length bytes count
   TTileFormat Format = tf1bpp;
   int32_t BitsPerPixel = 0;

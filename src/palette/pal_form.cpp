@@ -204,7 +204,7 @@ void TPalForm::ApplyPalette() {
   } else if (auto* view = qobject_cast<TChildForm*>(active)) {
     view->FormPaint();
   }
-  if (EditForm->Tile) {
+  if (EditForm->HasTile) {
     CopyColours(EditForm->TileBitmap, *TargetBitmap, RowSize);
     EditForm->FormPaint();
   }

@@ -63,13 +63,7 @@ void TChildForm::FormClose(TCloseAction& action) {
 void TChildForm::FormDestroy() {
   ClipForm->ForgetView(this);
   if (EditForm->OwnerView == this) EditForm->ClearTile(nullptr);
-  if (MainForm->DragView == this) {
-    MainForm->DragView = nullptr;
-    MainForm->DragSource = nullptr;
-  }
-  const uint8_t* end = RomData + RomSize;
-  if (MainForm->DropUndoTarget >= RomData && MainForm->DropUndoTarget < end && RomSize > 0)
-    MainForm->DropUndoValid = false;
+  MainForm->ForgetDragView(this);
   if (MainForm->ActiveView == this) {
     MainForm->ActiveView = nullptr;
     PalForm->Detach();

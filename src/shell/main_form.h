@@ -28,14 +28,18 @@ class TMainForm : public QMainWindow {
 
   // --- shared state ---
   QWidget* ActiveView = nullptr;  // a TChildForm or the arranger
-  TChildForm* DragView = nullptr;
-  uint8_t* DragSource = nullptr;
-  uint8_t* DropUndoTarget = nullptr;
+  // The last picked tile (the drag source) and the tile the last drop onto a
+  // view overwrote are named by view and byte offset, never by pointers into
+  // the views' bytes. A view's destruction drops both (ForgetDragView).
+  TChildForm* DragView = nullptr;  // none until the first pick
+  TChildForm* DropUndoView = nullptr;
+  int32_t DropUndoOffset = 0;
   std::array<uint8_t, 32> DropUndoBytes{};
+  int32_t DropUndoLength = 0;
   bool DropUndoValid = false;
   int32_t DragOffset = 0;
   TTileBitmap ClipTiles;
-  TTileBitmap DragTile;
+  TTileBitmap DragTile;  // Format, BitsPerPixel, BytesPerTile: the drag source's
   bool CloseAccepted = false;
   bool ClipFull = false;
   QString HelpFile;
@@ -106,6 +110,15 @@ class TMainForm : public QMainWindow {
   // Status bar panel text.
   void SetStatusPanel(int panel, const QString& text);
   QString StatusPanel(int panel) const;
+
+  // --- the tile drag (arranger/tile_drag_form.cpp) ---
+  // Makes the tile at offset of the view, read in format f, the drag source.
+  void SetDragSource(TChildForm* view, int32_t offset, TTileFormat f);
+  // Decodes the drag source's bytes as they are now into DragTile; false
+  // when there is no source.
+  bool DecodeDragTile();
+  // A view goes away: the drag source and the drop undo in it are dropped.
+  void ForgetDragView(const TChildForm* view);
 
   // Called by a view when it is created and destroyed.
   void AddView(TChildForm* view);

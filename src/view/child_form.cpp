@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <QPaintEvent>
 
+#include "arranger/drag_label_widget.h"
 #include "codec/image_blocks.h"
 #include "platform/stretch_dib.h"
 #include "editor/edit_form.h"
@@ -46,6 +47,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   setPalette(background);
   setAutoFillBackground(true);
 
+  DragLabel = new TDragLabel(Qt::yellow, this);
   ScrollBar = new TViewScrollBar(Qt::Vertical, this);
   ScrollBar->setFocusPolicy(Qt::NoFocus);
   ScrollBar->setRange(0, 2147483647);
@@ -70,6 +72,7 @@ void TChildForm::BuildMenus() {
   // A disabled item would swallow its shortcut until the menu opens again;
   // these handlers check their own conditions, so their shortcuts stay live.
   connect(Edit1, &QMenu::aboutToHide, this, [this] {
+    Undodrop1->setEnabled(true);
     Copy1->setEnabled(true);
     Paste1->setEnabled(true);
   });
@@ -84,12 +87,14 @@ void TChildForm::BuildMenus() {
   ExportBitmap1 = AddMenuItem(Edit1, "&Εξαγωγή γραφικών ");
   Edit1->addSeparator();
   ClearArranger1 = AddMenuItem(Edit1, "Καθαρισμός προχείρου");
+  connect(Undodrop1, &QAction::triggered, this, [this] { Undodrop1Click(); });
   connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
   connect(Paste1, &QAction::triggered, this, [this] { Paste1Click(); });
   connect(Goto1, &QAction::triggered, this, [this] { Goto1Click(); });
   connect(ImportBitmap1, &QAction::triggered, this, [this] { ImportBitmap1Click(); });
   connect(ExportBitmap1, &QAction::triggered, this, [this] { ExportBitmap1Click(); });
   connect(GotoAgain1, &QAction::triggered, this, [this] { GotoAgain1Click(); });
+  connect(ClearArranger1, &QAction::triggered, this, [this] { ClearArranger1Click(); });
 
   Window1 = new QMenu(QStringLiteral("&Εμφάνιση"), this);
   Size1 = Window1->addMenu(QStringLiteral("&Μεγέθυνση"));

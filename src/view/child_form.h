@@ -25,6 +25,7 @@ class QScrollBar;
 
 namespace vorbelle {
 
+class TDragLabel;
 class TPasteBlock;
 
 // What a close request decides.
@@ -98,6 +99,7 @@ class TChildForm : public QWidget {
   bool PasteMoving = false;  // a button is held on the block, which follows the mouse
 
   // --- controls ---
+  TDragLabel* DragLabel = nullptr;  // the source of drags that start here
   QScrollBar* ScrollBar = nullptr;
   QMenu* Edit1 = nullptr;
   QAction* Undodrop1 = nullptr;
@@ -183,6 +185,18 @@ class TChildForm : public QWidget {
   // Picks the tile under a point for the tile editor; false when the point
   // has no tile that lies wholly inside the image.
   bool PickTile(int x, int y);
+  // The offset of the tile under a point of the tile area, when the tile
+  // lies wholly inside the image.
+  std::optional<int32_t> TileAt(int x, int y) const;
+
+  // --- single-tile drag-and-drop (child_drag_form.cpp) ---
+  // The picked tile becomes the drag source, and its drag may begin.
+  void StartTileDrag(int x, int y);
+  bool FormDragOver(int x, int y);
+  // Writes the drag source's tile, in this view's format, at the point.
+  void FormDragDrop(int x, int y);
+  void Undodrop1Click();
+  void ClearArranger1Click();
 
   // --- selection and the tile clipboard ---
   CellRect Selection() const { return {SelLeft, SelTop, SelRight, SelBottom}; }

@@ -1,7 +1,7 @@
 // The mouse on a ROM view. A press first writes a waiting pasted block and
 // takes the highlight of the selection away; then the right button starts a
 // new selection, and any other button picks the tile under it for the tile
-// editor (where the arranger's drag starts too).
+// editor and as the source of a drag.
 
 #include <QMouseEvent>
 
@@ -28,18 +28,23 @@ void TChildForm::FormMouseDown(Qt::MouseButton button, TShiftState, int x, int y
     return;
   }
   DropSelection();
-  if (!PickTile(x, y)) return;
-  // A drag of the picked tile starts from here.
+  if (PickTile(x, y)) StartTileDrag(x, y);
+}
+
+std::optional<int32_t> TChildForm::TileAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= Cols * CellWidth || y >= Rows * CellHeight) return std::nullopt;
+  const int64_t offset =
+      int64_t(Offset) + int64_t(y / CellHeight) * BytesPerRow + int64_t(x / CellWidth) * BytesPerTile;
+  if (offset + BytesPerTile > RomSize) return std::nullopt;  // not wholly inside the image
+  return int32_t(offset);
 }
 
 bool TChildForm::PickTile(int x, int y) {
-  if (x < 0 || y < 0 || x >= Cols * CellWidth || y >= Rows * CellHeight) return false;
-  const int c = x / CellWidth;
-  const int r = y / CellHeight;
-  const int64_t offset = int64_t(Offset) + int64_t(r) * BytesPerRow + int64_t(c) * BytesPerTile;
-  if (offset + BytesPerTile > RomSize) return false;  // not wholly inside the image
-  CurrentTile = int32_t(offset);
-  EditForm->LoadTile(this, int32_t(offset), TileFormat, TilePixels{&TileBitmap, c, r}, TileBitmap);
+  const std::optional<int32_t> offset = TileAt(x, y);
+  if (!offset) return false;
+  CurrentTile = *offset;
+  EditForm->LoadTile(this, *offset, TileFormat, TilePixels{&TileBitmap, x / CellWidth, y / CellHeight},
+                     TileBitmap);
   return true;
 }
 

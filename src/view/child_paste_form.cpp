@@ -100,11 +100,7 @@ void TChildForm::CommitPaste() {
   Modified = true;
   // The tile editor shows the new pixels of its tile, so that its next
   // stroke does not write the old ones back over the paste.
-  if (EditForm->OwnerView == this && EditForm->Tile) {
-    const int64_t end = destination + EncodeSpan(block);
-    if (EditForm->TileOffset + int64_t(EditForm->BytesPerTile) > destination && EditForm->TileOffset < end)
-      EditForm->LoadTile(this, EditForm->TileOffset, EditForm->TileFormat, TilePixels{}, TileBitmap);
-  }
+  EditForm->TileBytesWritten(this, destination, destination + EncodeSpan(block));
   DecodePage();
   FormPaint();
 }

@@ -120,7 +120,7 @@ TEST_F(EditFormTest, WindowAndToolPanel) {
   }
   EXPECT_TRUE(EditForm->SpeedButton1->isEnabled());
   EXPECT_FALSE(EditForm->SpeedButton4->isEnabled());
-  EXPECT_EQ(EditForm->Tile, nullptr);
+  EXPECT_FALSE(EditForm->HasTile);
   EXPECT_EQ(EditForm->OwnerView, nullptr);
 
   Bytes tiles(size_t(kGbPage), 0);
@@ -135,7 +135,7 @@ TEST_F(EditFormTest, WindowAndToolPanel) {
   EXPECT_TRUE(EditForm->close());
   EXPECT_FALSE(EditForm->isVisible());
   Pick(view, 1, 0);
-  EXPECT_EQ(EditForm->Tile, view->RomData + GbTileOffset(1, 0));
+  EXPECT_TRUE(EditForm->Holds(view, GbTileOffset(1, 0)));
   EXPECT_EQ(EditForm->TileBitmap.Bits[0], 1);
 }
 
@@ -162,13 +162,13 @@ TEST_F(EditFormTest, PressOnAViewLoadsTheTile) {
     Pick(view, k.c, k.r, k.button);
     if (!k.picks) {
       EXPECT_FALSE(view->CurrentTile.has_value());
-      EXPECT_EQ(EditForm->Tile, nullptr);
+      EXPECT_FALSE(EditForm->HasTile);
       EXPECT_EQ(EditorPixels(), before);
     } else {
       const int32_t offset = GbTileOffset(k.c, k.r);
       EXPECT_EQ(view->CurrentTile, std::optional<int32_t>(offset));
       EXPECT_EQ(EditForm->OwnerView, view);
-      EXPECT_EQ(EditForm->Tile, view->RomData + offset);
+      EXPECT_TRUE(EditForm->Holds(view, offset));
       EXPECT_EQ(EditForm->TileOffset, offset);
       EXPECT_EQ(EditForm->TileFormat, tfGameBoy);
       EXPECT_EQ(EditForm->BytesPerTile, 16);
@@ -211,7 +211,7 @@ TEST_F(EditFormTest, PressOnAnInactiveViewTakesItsTileAndItsUndo) {
   EXPECT_EQ(MainForm->ActiveMDIChild(), first);
   EXPECT_EQ(MainForm->ActiveView, first);
   EXPECT_EQ(EditForm->OwnerView, first);
-  EXPECT_EQ(EditForm->Tile, first->RomData + GbTileOffset(4, 2));
+  EXPECT_TRUE(EditForm->Holds(first, GbTileOffset(4, 2)));
   EXPECT_EQ(EditorPixels(), CellPixels(first, 4, 2));
   EXPECT_FALSE(EditForm->SpeedButton4->isEnabled());  // the first view has no history
   // Undo now works on the first view's (empty) stack, not on the second's.
@@ -229,7 +229,7 @@ TEST_F(EditFormTest, TileNotWhollyInsideTheImageIsNotPicked) {
   Pick(view, 12, 0);
   Pick(view, 0, 1);  // row 1 starts at byte 128, past the end
   EXPECT_EQ(view->CurrentTile, std::optional<int32_t>(88));
-  EXPECT_EQ(EditForm->Tile, view->RomData + 88);
+  EXPECT_TRUE(EditForm->Holds(view, 88));
   EXPECT_EQ(EditorPixels(), picked);
 }
 
@@ -543,7 +543,7 @@ TEST_F(EditFormTest, UndoOfAnotherTileLeavesTheEditorsPixels) {
   EXPECT_EQ(BytesAt(view, GbTileOffset(0, 0), 16), originalA);
   EXPECT_EQ(CellPixels(view, 0, 0), pixelsA);  // the view shows the restored tile
   EXPECT_EQ(EditorPixels(), pixelsB);
-  EXPECT_EQ(EditForm->Tile, view->RomData + GbTileOffset(1, 0));
+  EXPECT_TRUE(EditForm->Holds(view, GbTileOffset(1, 0)));
   EXPECT_EQ(BytesAt(view, GbTileOffset(1, 0), 16), bytesB);
   EXPECT_FALSE(EditForm->SpeedButton4->isEnabled());
 }
@@ -579,7 +579,7 @@ TEST_F(EditFormTest, WithoutATileNothingChanges) {
 
   TChildForm* fresh = OpenGb("fresh.gb", test::RandomBytes(size_t(kGbPage), 2));
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(EditForm->Tile, nullptr);
+  EXPECT_FALSE(EditForm->HasTile);
   EXPECT_EQ(EditForm->OwnerView, fresh);
   EXPECT_EQ(EditorPixels(), Bytes(64, 0));
   EXPECT_FALSE(EditForm->SpeedButton4->isEnabled());
@@ -613,7 +613,7 @@ TEST_F(EditFormTest, WithoutATileNothingChanges) {
   MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(picked));
   ASSERT_EQ(MainForm->ActiveView, picked);
   EXPECT_EQ(EditForm->OwnerView, picked);
-  EXPECT_EQ(EditForm->Tile, picked->RomData + GbTileOffset(1, 1));
+  EXPECT_TRUE(EditForm->Holds(picked, GbTileOffset(1, 1)));
   EXPECT_EQ(EditorPixels(), CellPixels(picked, 1, 1));
   EXPECT_TRUE(EditForm->SpeedButton4->isEnabled());
 }
@@ -627,7 +627,7 @@ TEST_F(EditFormTest, UnboundEditorStillUndoesOnItsView) {
   EditForm->SpeedButton1->click();
   ASSERT_NE(CellPixels(view, 2, 3), pixels);
   EditForm->ClearTile(view);
-  EXPECT_EQ(EditForm->Tile, nullptr);
+  EXPECT_FALSE(EditForm->HasTile);
   EXPECT_EQ(EditorPixels(), Bytes(64, 0));
   EXPECT_TRUE(EditForm->SpeedButton4->isEnabled());
   Click(0, 0);

@@ -104,7 +104,7 @@ TEST_F(HandBackForm, ColoursPickedInThePaletteWindowPaintTheNextStroke) {
     TChildForm* view = OpenSnes("paint.smc");
     ASSERT_NE(view, nullptr);
     PickFirstTile(view);
-    ASSERT_NE(EditForm->Tile, nullptr);
+    ASSERT_TRUE(EditForm->HasTile);
     // Twice over, so the second choice is no leftover of the first.
     const std::pair<int, int> choices[] = {{2, 5}, {13, 7}};
     for (auto [fg, bg] : choices) {

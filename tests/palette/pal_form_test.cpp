@@ -46,7 +46,7 @@ class PalFormWindow : public FormsTest {
   // Picks the view's first tile into the tile editor, as a left click does.
   static void PickFirstTile(TChildForm* view) {
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_NE(EditForm->Tile, nullptr);
+    ASSERT_TRUE(EditForm->HasTile);
   }
   static void SetFormat(TChildForm* view, TTileFormat f) {
     view->Genesis1Click(view->FormatItems[f]);

@@ -595,7 +595,7 @@ TEST_F(OpenImageForm, OpenedViewIsServedByTheTileEditor) {
   TChildForm* view = Open("edit.bin", test::RandomBytes(4096, 1));
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(EditForm->OwnerView, view);
-  EXPECT_EQ(EditForm->Tile, nullptr);  // no tile picked yet
+  EXPECT_FALSE(EditForm->HasTile);  // no tile picked yet
   EXPECT_FALSE(EditForm->SpeedButton4->isEnabled());
 }
 

@@ -541,13 +541,13 @@ TEST_F(SaveCloseTest, ClosingTheLastViewReturnsToTheNoImageState) {
   ASSERT_NE(view, nullptr);
   QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(30, 30));
   ASSERT_EQ(EditForm->OwnerView, view);
-  ASSERT_NE(EditForm->Tile, nullptr);
+  ASSERT_TRUE(EditForm->HasTile);
   EditForm->SpeedButton1->click();
   ASSERT_TRUE(EditForm->SpeedButton4->isEnabled());
   view->Modified = false;
   // An arranger cell that shows one of its tiles.
   ClipForm->Cells[2][3].View = view;
-  ClipForm->Cells[2][3].Tile = view->RomData + 64;
+  ClipForm->Cells[2][3].Offset = 64;
   FillCell(ClipForm->TileBitmap, 3, 2, 5);
 
   MainForm->Close1Click();
@@ -565,16 +565,16 @@ TEST_F(SaveCloseTest, ClosingTheLastViewReturnsToTheNoImageState) {
   EXPECT_EQ(MainForm->ActiveView, nullptr);
   EXPECT_EQ(MainForm->ActiveMDIChild(), nullptr);
   // The editor let go of the view.
-  EXPECT_EQ(EditForm->Tile, nullptr);
+  EXPECT_FALSE(EditForm->HasTile);
   EXPECT_EQ(EditForm->OwnerView, nullptr);
   EXPECT_EQ(Bytes(EditForm->TileBitmap.Bits, EditForm->TileBitmap.Bits + 64), Bytes(64, 0));
   EXPECT_FALSE(EditForm->SpeedButton4->isEnabled());
   EditForm->SpeedButton4Click();
   QTest::mouseClick(EditForm, Qt::LeftButton, {}, QPoint(20, 20));
   EditForm->SpeedButton3Click();
-  EXPECT_EQ(EditForm->Tile, nullptr);
+  EXPECT_FALSE(EditForm->HasTile);
   // The arranger cell is empty.
-  EXPECT_EQ(ClipForm->Cells[2][3].Tile, nullptr);
+  EXPECT_TRUE(ClipForm->Cells[2][3].Empty());
   const int stride = ClipForm->TileBitmap.PixelWidth();
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
@@ -599,8 +599,8 @@ TEST_F(SaveCloseTest, ClosingOneOfTwoViewsLeavesTheOther) {
   TChildForm* second = Open("two.bin", test::RandomBytes(2048, 2));
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  ClipForm->Cells[0][0] = {first, first->RomData + 8, tf1bpp, 0, 8, 1, 8, 0, 0};
-  ClipForm->Cells[0][1] = {second, second->RomData + 8, tf1bpp, 0, 8, 1, 8, 1, 0};
+  ClipForm->Cells[0][0] = {first, tf1bpp, 0, 8, 1, 8, 0, 0};
+  ClipForm->Cells[0][1] = {second, tf1bpp, 0, 8, 1, 8, 1, 0};
   FillCell(ClipForm->TileBitmap, 0, 0, 3);
   FillCell(ClipForm->TileBitmap, 1, 0, 4);
   // The editor holds a tile of the active second view; the first one goes.
@@ -612,10 +612,10 @@ TEST_F(SaveCloseTest, ClosingOneOfTwoViewsLeavesTheOther) {
   ASSERT_EQ(MainForm->MDIChildCount(), 1);
   EXPECT_EQ(MainForm->MDIChildren(0), second);
   EXPECT_EQ(EditForm->OwnerView, second);
-  EXPECT_EQ(EditForm->Tile, second->RomData + second->CurrentTile.value());
+  EXPECT_TRUE(EditForm->Holds(second, second->CurrentTile.value()));
   EXPECT_EQ(Bytes(EditForm->TileBitmap.Bits, EditForm->TileBitmap.Bits + 64), pixels);
-  EXPECT_EQ(ClipForm->Cells[0][0].Tile, nullptr);
-  EXPECT_EQ(ClipForm->Cells[0][1].Tile, second->RomData + 8);
+  EXPECT_TRUE(ClipForm->Cells[0][0].Empty());
+  EXPECT_TRUE(ClipForm->Cells[0][1].Shows(second, 8));
   EXPECT_EQ(ClipForm->TileBitmap.Bits[0], EmptyCellIndex);
   EXPECT_EQ(ClipForm->TileBitmap.Bits[8], 4);
   EXPECT_TRUE(EditForm->isVisible());
@@ -633,7 +633,7 @@ TEST_F(SaveCloseTest, ClosingOneOfTwoViewsLeavesTheOther) {
   // The remaining view is activated and the editor follows it.
   EXPECT_EQ(MainForm->ActiveView, second);
   EXPECT_EQ(EditForm->OwnerView, second);
-  EXPECT_EQ(EditForm->Tile, second->RomData + second->CurrentTile.value());
+  EXPECT_TRUE(EditForm->Holds(second, second->CurrentTile.value()));
   EditForm->SpeedButton1Click();
   EXPECT_EQ(second->Undo.UndoCount, 1);
 }

@@ -1,0 +1,120 @@
+#pragma once
+// Helpers of the arranger and drag-and-drop tests: the mouse as the window
+// system drives it, points of cells, and tiles decoded on their own.
+
+#include <QApplication>
+#include <QScreen>
+#include <QCursor>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QWindow>
+#include <vector>
+
+#include "arranger/clip_form.h"
+#include "codec/codec_test_support.h"
+#include "shell/main_form.h"
+#include "view/child_form.h"
+
+namespace vorbelle::test {
+
+// The mouse. Each event goes to the window that took the press, as the
+// window system sends it while a button is held, so Qt's implicit grab
+// routes every move and the release to the widget under the press wherever
+// the cursor is; without a button held the window under the point gets it.
+class Mouse {
+ public:
+  void Press(QWidget* w, Qt::MouseButton b, QPoint p) {
+    window_ = w->window()->windowHandle();
+    QTest::mousePress(window_, b, {}, In(w, p));
+  }
+  // p is a point of w, which need not be the widget that took the press.
+  void Move(QWidget* w, QPoint p) {
+    if (!window_) window_ = w->window()->windowHandle();
+    QTest::mouseMove(window_, In(w, p));
+  }
+  void Release(QWidget* w, Qt::MouseButton b, QPoint p) {
+    QTest::mouseRelease(window_, b, {}, In(w, p));
+    window_ = nullptr;
+  }
+  // Press at `from` of `source`, a few moves as a hand makes them to `to` of
+  // `target`, release there.
+  void Drag(QWidget* source, QPoint from, QWidget* target, QPoint to,
+            Qt::MouseButton b = Qt::LeftButton) {
+    Press(source, b, from);
+    const QPoint start = source->mapToGlobal(from);
+    const QPoint end = target->mapToGlobal(to);
+    for (int step = 1; step <= 4; ++step) {
+      const QPoint at = start + (end - start) * step / 4;
+      Move(source, source->mapFromGlobal(at));
+    }
+    Release(target, b, to);
+  }
+
+ private:
+  QPoint In(QWidget* w, QPoint p) const { return window_->mapFromGlobal(w->mapToGlobal(p)); }
+  QWindow* window_ = nullptr;
+};
+
+// The shape of the cursor the application shows over everything, if any.
+inline std::optional<Qt::CursorShape> OverrideCursor() {
+  if (const QCursor* c = QApplication::overrideCursor()) return c->shape();
+  return std::nullopt;
+}
+
+// The middle of cell (c, r) of a view, and of the arranger.
+inline QPoint Cell(const TChildForm* v, int c, int r) {
+  return {c * v->CellWidth + v->CellWidth / 2, r * v->CellHeight + v->CellHeight / 2};
+}
+inline QPoint ArrangerCell(int c, int r) {
+  return {c * ArrangerCellSize + ArrangerCellSize / 2, r * ArrangerCellSize + ArrangerCellSize / 2};
+}
+
+// Byte offset of page cell (c, r) of a view.
+inline int32_t OffsetOf(const TChildForm* v, int c, int r) {
+  return v->Offset + r * v->BytesPerRow + c * v->BytesPerTile;
+}
+
+inline std::vector<uint8_t> BytesAt(const TChildForm* v, int32_t offset, int32_t count) {
+  return {v->RomData + offset, v->RomData + offset + count};
+}
+
+// The 64 colour indexes of the tile at offset of a view read in format f.
+inline std::vector<uint8_t> TileIndexes(const TChildForm* v, int32_t offset, TTileFormat f) {
+  TTileBitmap one = MakeTileBitmap(1, 1, f);
+  DecodeCell(v->RomData + offset, one, 0, 0);
+  return CellPixels(one, 0, 0);
+}
+
+inline std::vector<uint8_t> LowBits(std::vector<uint8_t> pixels, int bpp) {
+  for (uint8_t& p : pixels) p = uint8_t(p & ((1 << bpp) - 1));
+  return pixels;
+}
+
+// The 256 entries of a bitmap's colour table, as colours.
+inline std::vector<QRgb> ColourTable(const TTileBitmap& b) {
+  std::vector<QRgb> out;
+  for (const RgbQuad& q : b.Info.bmiColors) out.push_back(qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue));
+  return out;
+}
+
+inline std::vector<uint8_t> ArrangerPixels(int c, int r) {
+  return CellPixels(ClipForm->TileBitmap, c, r);
+}
+
+// Shows a view at 2x and moves its window to a place of the MDI area.
+// The offscreen screen is 800 x 600, and nothing beyond it is under the
+// cursor: two such views fit side by side, left of the tool windows.
+inline void Place(TChildForm* v, QPoint at) {
+  v->N4x1Click(v->SizeItems[1]);
+  MainForm->SubWindowOf(v)->move(at);
+}
+inline constexpr QPoint LeftPlace{0, 0};
+inline constexpr QPoint RightPlace{280, 0};
+
+// Whether a point of a widget is on the screen, where the cursor can be.
+inline bool OnScreen(const QWidget* w, QPoint p) {
+  return QApplication::primaryScreen()->geometry().contains(w->mapToGlobal(p));
+}
+
+}  // namespace vorbelle::test
