@@ -117,10 +117,10 @@ TEST_F(TilesTool, ExportThenImportOfARealBlockLeavesTheImageAsItWas) {
   const Case cases[] = {
       {"gb/m3_bgp_change.gb", "gb", 0x4000},
       {"gbc/geometrix.gbc", "gb", 0x1000},
-      {"nes/volumes.nes", "nes", 16 + 16384},
+      {"nes/dpcmletterbox.nes", "nes", 16 + 16384},
       {"snes/tellinglys.sfc", "snes", 0x8000},
       {"genesis/sgdk-basics-image/rom.bin", "genesis", 0x6000},
-      {"sms/01-HelloWorld-02-DevkitExample/output.sms", "sms", 0x2000},
+      {"sms/01-HelloWorld-02-DevkitExample/output.sms", "sms", 0x800},
       {"vb/output.vb", "vb", 0x40000},
       {"ngp/POCKETRACE.ngp", "ngpc", 0x8000},
       {"gba/arm.gba", "gba", 0x100},
