@@ -43,7 +43,7 @@ bool DeclaresNoPixels(std::span<const uint8_t> b) {
 }
 
 // Qt's BMP reader stops at the file's end without a word and hands back the
-// picture with the rows it never read holding whatever its memory held. An
+// picture with the rows it never read made up, not taken from the file. An
 // uncompressed bitmap's size says how many bytes its rows take, so one that
 // ends before them is refused here; run-length encoded ones have no such size.
 bool EndsBeforeItsPixels(std::span<const uint8_t> b) {
