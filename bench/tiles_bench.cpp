@@ -82,7 +82,8 @@ void BM_Decode(benchmark::State& state) {
   TTileBitmap bitmap;
   bitmap.TileWidth = bitmap.TileHeight = 8;
   bitmap.ColCount = bitmap.DecodeCols = int32_t(kColumns);
-  bitmap.RowCount = bitmap.DecodeRows = int32_t(kImageBytes / FormatInfo(f).BytesPerTile / kColumns);
+  bitmap.RowCount = bitmap.DecodeRows =
+      int32_t(kImageBytes / FormatInfo(f).BytesPerTile / kColumns);
   CreateTileDib(bitmap);
   SetDecodeFormat(bitmap, f);
   for (auto _ : state) {
@@ -110,13 +111,15 @@ void BM_QtPngWriter(benchmark::State& state) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
   if (!Arguments(state, f, image)) return;
-  const IndexedPicture picture = ExportTiles(*image, f, 0, std::nullopt, kColumns, Colours(f)).Picture;
+  const IndexedPicture picture =
+      ExportTiles(*image, f, 0, std::nullopt, kColumns, Colours(f)).Picture;
   QImage qt(picture.Width, picture.Height, QImage::Format_Indexed8);
   QList<QRgb> table;
   for (const RgbQuad& c : picture.Colours) table.append(qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
   qt.setColorTable(table);
   for (int y = 0; y < picture.Height; ++y)
-    std::memcpy(qt.scanLine(y), picture.Pixels.data() + size_t(y) * size_t(picture.Width), size_t(picture.Width));
+    std::memcpy(qt.scanLine(y), picture.Pixels.data() + size_t(y) * size_t(picture.Width),
+                size_t(picture.Width));
   for (auto _ : state) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -162,12 +165,15 @@ void BM_ExportCommand(benchmark::State& state) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
   if (!Arguments(state, f, image)) return;
-  const fs::path folder = fs::temp_directory_path() / ("vorbelle-tiles-bench-" + std::to_string(::getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("vorbelle-tiles-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const std::string rom = (folder / "image.bin").string();
-  std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(image->data()), std::streamsize(image->size()));
-  const std::vector<std::string> args = {"export", rom, "--format", ShortFormatName(f),
-                                         "--offset", "0", "-o", (folder / "tiles.png").string()};
+  std::ofstream(rom, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image->data()), std::streamsize(image->size()));
+  const std::vector<std::string> args = {
+      "export",   rom, "--format", ShortFormatName(f),
+      "--offset", "0", "-o",       (folder / "tiles.png").string()};
   for (auto _ : state) {
     const TilesRun run = RunTilesCommandLine(args);
     if (run.ExitCode != 0) state.SkipWithError(run.Error.c_str());

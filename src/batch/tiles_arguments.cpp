@@ -69,8 +69,7 @@ std::optional<std::string> Store(TilesOptions& options, Option option, const std
   switch (option) {
     case Option::Format: {
       const std::optional<TTileFormat> format = FormatOfShortName(value);
-      if (!format)
-        return "άγνωστη μορφή '" + value + "'· οι μορφές είναι " + ShortFormatNameList();
+      if (!format) return "άγνωστη μορφή '" + value + "'· οι μορφές είναι " + ShortFormatNameList();
       options.Format = *format;
       return std::nullopt;
     }

@@ -23,7 +23,7 @@ inline constexpr int64_t LargestTilesNumber = 2147483647;
 
 struct TilesOptions {
   TilesCommand Command = TilesCommand::Export;
-  std::string Image;   // the cartridge image
+  std::string Image;  // the cartridge image
   TTileFormat Format = tf1bpp;
   int64_t Offset = 0;  // byte offset of the first tile
   // export: how many tiles; when absent, every whole row of tiles up to the image's end.
@@ -38,8 +38,8 @@ struct TilesOptions {
 };
 
 struct TilesCommandLine {
-  bool Run = false;   // false: print Output and Error, then end with ExitCode
-  int ExitCode = 0;   // 0 for --help, 2 for refused arguments
+  bool Run = false;    // false: print Output and Error, then end with ExitCode
+  int ExitCode = 0;    // 0 for --help, 2 for refused arguments
   std::string Output;  // for standard output (UTF-8)
   std::string Error;   // for standard error (UTF-8)
   TilesOptions Options;

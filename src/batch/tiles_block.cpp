@@ -26,7 +26,9 @@ std::string PastTheEnd(int64_t offset, int64_t size) {
          std::to_string(size) + " bytes";
 }
 
-std::string TilesOf(TTileFormat f) { return std::string(" πλακίδια της μορφής ") + ShortFormatName(f); }
+std::string TilesOf(TTileFormat f) {
+  return std::string(" πλακίδια της μορφής ") + ShortFormatName(f);
+}
 
 // Bytes from the first tile's start to the last one's end, for rows of
 // `width` tiles that start `step` bytes apart; the largest int64 when that
@@ -58,8 +60,8 @@ TilesExport ExportTiles(std::span<const uint8_t> image, TTileFormat f, int64_t o
   int64_t count;
   if (tiles) {
     if (*tiles > available) {
-      result.Error = fromOffset + std::to_string(available) + TilesOf(f) + ", όχι " +
-                     std::to_string(*tiles);
+      result.Error =
+          fromOffset + std::to_string(available) + TilesOf(f) + ", όχι " + std::to_string(*tiles);
       return result;
     }
     if (*tiles % columns != 0) {
@@ -121,8 +123,8 @@ TilesImport ImportTiles(std::span<uint8_t> image, TTileFormat f, int64_t offset,
   const int64_t width = picture.Width / kTileSide;
   const int64_t height = picture.Height / kTileSide;
   const std::string named = "η εικόνα '" + std::string(pictureName) + "' (" +
-                            std::to_string(picture.Width) + " × " +
-                            std::to_string(picture.Height) + " pixels)";
+                            std::to_string(picture.Width) + " × " + std::to_string(picture.Height) +
+                            " pixels)";
   if (width <= 0 || height <= 0) {
     result.Error = named + " δεν έχει ούτε ένα ολόκληρο πλακίδιο 8 × 8";
     return result;
@@ -140,10 +142,10 @@ TilesImport ImportTiles(std::span<uint8_t> image, TTileFormat f, int64_t offset,
   const int64_t span = SpanOfRows(height, stride * bytesPerTile, width * bytesPerTile);
   if (span > size - offset) {
     result.Error = "τα " + std::to_string(width) + " × " + std::to_string(height) + TilesOf(f) +
-                   " της εικόνας '" + std::string(pictureName) + "', σε σειρές των " + std::to_string(stride) +
-                   ", φτάνουν πέρα από το τέλος του ROM: από τη θέση " + Position(offset) +
-                   " χρειάζονται " + std::to_string(span) + " bytes και ως το τέλος υπάρχουν " +
-                   std::to_string(size - offset);
+                   " της εικόνας '" + std::string(pictureName) + "', σε σειρές των " +
+                   std::to_string(stride) + ", φτάνουν πέρα από το τέλος του ROM: από τη θέση " +
+                   Position(offset) + " χρειάζονται " + std::to_string(span) +
+                   " bytes και ως το τέλος υπάρχουν " + std::to_string(size - offset);
     return result;
   }
 
@@ -164,9 +166,9 @@ TilesImport ImportTiles(std::span<uint8_t> image, TTileFormat f, int64_t offset,
   const int right = picture.Width % kTileSide;
   const int below = picture.Height % kTileSide;
   if (right || below)
-    result.Note = "σημείωση: " + named + " δεν γεμίζει ολόκληρα πλακίδια: " +
-                  std::to_string(right) + " στήλες pixels δεξιά και " + std::to_string(below) +
-                  " γραμμές κάτω έμειναν έξω";
+    result.Note = "σημείωση: " + named +
+                  " δεν γεμίζει ολόκληρα πλακίδια: " + std::to_string(right) +
+                  " στήλες pixels δεξιά και " + std::to_string(below) + " γραμμές κάτω έμειναν έξω";
   return result;
 }
 

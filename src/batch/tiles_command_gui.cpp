@@ -53,21 +53,25 @@ TilesRun Import(const TilesOptions& o, std::vector<uint8_t>& image,
                 const std::array<RgbQuad, 256>& colours) {
   // A picture without a colour table is matched to the row's colours, as
   // the view matches it to the row it shows.
-  const std::span<const RgbQuad> row(colours.data(), size_t(1) << FormatInfo(o.Format).BitsPerPixel);
+  const std::span<const RgbQuad> row(colours.data(), size_t(1)
+                                                         << FormatInfo(o.Format).BitsPerPixel);
   const PictureReadResult read = ReadPictureFile(o.Input, row);
   switch (read.status) {
     case PictureReadResult::Status::Failed:
       return Failed("το αρχείο '" + o.Input + "' δεν διαβάζεται ως εικόνα BMP ή PNG (" +
                     read.error + ")");
-    case PictureReadResult::Status::Empty: return Failed("η εικόνα '" + o.Input + "' δεν έχει pixels");
+    case PictureReadResult::Status::Empty:
+      return Failed("η εικόνα '" + o.Input + "' δεν έχει pixels");
     case PictureReadResult::Status::Ok: break;
   }
-  const TilesImport imported = ImportTiles(image, o.Format, o.Offset, o.Columns, read.picture, o.Input);
+  const TilesImport imported =
+      ImportTiles(image, o.Format, o.Offset, o.Columns, read.picture, o.Input);
   if (!imported.Error.empty()) return Failed(imported.Error);
   const WriteResult written = SaveImageAsTheEditorDoes(o.Image, image);
   if (!written.ok)
-    return Failed("το ROM '" + o.Image + "' δεν αποθηκεύτηκε· το αρχείο στο δίσκο έμεινε όπως ήταν (" +
-                  written.error + ")");
+    return Failed("το ROM '" + o.Image +
+                  "' δεν αποθηκεύτηκε· το αρχείο στο δίσκο έμεινε όπως ήταν (" + written.error +
+                  ")");
   return Done(imported.Note);
 }
 
@@ -98,7 +102,8 @@ TilesRun RunTiles(const TilesOptions& options) {
     const TilesColours colours =
         RowColours(palette, FormatInfo(options.Format).BitsPerPixel, options.Row);
     if (!colours.Error.empty()) return Failed(colours.Error);
-    if (options.Command == TilesCommand::Export) return Export(options, read.bytes, colours.Colours);
+    if (options.Command == TilesCommand::Export)
+      return Export(options, read.bytes, colours.Colours);
     return Import(options, read.bytes, colours.Colours);
   } catch (const std::bad_alloc&) {
     return Failed("δεν υπάρχει αρκετή μνήμη");

@@ -58,7 +58,8 @@ bool EndsBeforeItsPixels(std::span<const uint8_t> b) {
     if (b.size() < 34) return false;
     const uint32_t compression = Little32(b, 30);
     constexpr uint32_t kBitFields = 3, kAlphaBitFields = 6;
-    if (compression != BI_RGB && compression != kBitFields && compression != kAlphaBitFields) return false;
+    if (compression != BI_RGB && compression != kBitFields && compression != kAlphaBitFields)
+      return false;
     const auto signedWidth = int32_t(Little32(b, 18));
     const auto signedHeight = int32_t(Little32(b, 22));
     if (signedWidth <= 0) return false;  // Qt refuses those itself

@@ -19,8 +19,8 @@ const std::string kSeeHelp = "Δείτε 'vorbelle-tiles --help'.\n";
 
 TEST(ShortFormatNames, NameEachFormatOnceInAnyCase) {
   const std::pair<const char*, TTileFormat> table[] = {
-      {"1bpp", tf1bpp},       {"nes", tfNES},   {"gb", tfGameBoy}, {"vb", tfVirtualBoy},
-      {"ngpc", tfNGPC},       {"snes3", tfSNES3bpp}, {"snes", tfSNES}, {"sms", tfSMS},
+      {"1bpp", tf1bpp},       {"nes", tfNES},        {"gb", tfGameBoy}, {"vb", tfVirtualBoy},
+      {"ngpc", tfNGPC},       {"snes3", tfSNES3bpp}, {"snes", tfSNES},  {"sms", tfSMS},
       {"genesis", tfGenesis}, {"gba", tfGBA},
   };
   for (const auto& [name, format] : table) {
@@ -39,20 +39,26 @@ TEST(ShortFormatNames, NameEachFormatOnceInAnyCase) {
 
 TEST(ReadTilesNumber, TakesDecimalAndZeroXHexOnly) {
   const std::pair<const char*, int64_t> good[] = {
-      {"0", 0},          {"4096", 4096},      {"007", 7},           {"0x0", 0},
-      {"0x1000", 4096},  {"0X1a2B", 0x1A2B},  {"0x00ff", 255},      {"2147483647", 2147483647},
+      {"0", 0},
+      {"4096", 4096},
+      {"007", 7},
+      {"0x0", 0},
+      {"0x1000", 4096},
+      {"0X1a2B", 0x1A2B},
+      {"0x00ff", 255},
+      {"2147483647", 2147483647},
       {"0x7FFFFFFF", 2147483647},
   };
   for (const auto& [text, value] : good) EXPECT_EQ(ReadTilesNumber(text), value) << text;
-  for (const char* bad : {"", "0x", "x10", "-1", "+5", " 5", "5 ", "12k", "1e3", "0x1G", "1_000",
-                          "2147483648", "0x80000000", "99999999999999999999999", "0b101", "$100",
-                          "1000h", "0x-1"})
+  for (const char* bad :
+       {"", "0x", "x10", "-1", "+5", " 5", "5 ", "12k", "1e3", "0x1G", "1_000", "2147483648",
+        "0x80000000", "99999999999999999999999", "0b101", "$100", "1000h", "0x-1"})
     EXPECT_EQ(ReadTilesNumber(bad), std::nullopt) << "'" << bad << "'";
 }
 
 TEST(ReadTilesCommandLine, ReadsEachOptionInEitherSpellingAndAnyOrder) {
-  TilesCommandLine line = ReadTilesCommandLine(Args{"export", "game.gb", "--format", "gb",
-                                                    "--offset", "0x4000", "-o", "out.PNG"});
+  TilesCommandLine line = ReadTilesCommandLine(
+      Args{"export", "game.gb", "--format", "gb", "--offset", "0x4000", "-o", "out.PNG"});
   ASSERT_TRUE(line.Run) << line.Error;
   EXPECT_EQ(line.ExitCode, 0);
   EXPECT_TRUE(line.Output.empty());
@@ -68,9 +74,9 @@ TEST(ReadTilesCommandLine, ReadsEachOptionInEitherSpellingAndAnyOrder) {
   EXPECT_EQ(o.Row, 0);
   EXPECT_EQ(o.Output, "out.PNG");
 
-  line = ReadTilesCommandLine(Args{"export", "--row=3", "--tiles=512", "--palette", "p.zst",
-                                   "-o", "x.bmp", "--columns", "32", "--offset=100",
-                                   "--format=SNES3", "rom.sfc"});
+  line = ReadTilesCommandLine(Args{"export", "--row=3", "--tiles=512", "--palette", "p.zst", "-o",
+                                   "x.bmp", "--columns", "32", "--offset=100", "--format=SNES3",
+                                   "rom.sfc"});
   ASSERT_TRUE(line.Run) << line.Error;
   o = line.Options;
   EXPECT_EQ(o.Image, "rom.sfc");
@@ -91,15 +97,17 @@ TEST(ReadTilesCommandLine, ReadsEachOptionInEitherSpellingAndAnyOrder) {
   EXPECT_EQ(o.Input, "tiles.png");
   EXPECT_EQ(o.Format, tfGenesis);
   // A lone "-" is a name, and an option's value may start with '-'.
-  line = ReadTilesCommandLine(Args{"import", "-", "--format", "nes", "--offset", "16", "-i", "-x.bmp"});
+  line = ReadTilesCommandLine(
+      Args{"import", "-", "--format", "nes", "--offset", "16", "-i", "-x.bmp"});
   ASSERT_TRUE(line.Run) << line.Error;
   EXPECT_EQ(line.Options.Image, "-");
   EXPECT_EQ(line.Options.Input, "-x.bmp");
 }
 
 TEST(ReadTilesCommandLine, HelpAnywhereBeforeTheNamesPrintsTheUsage) {
-  for (const Args& args : {Args{"--help"}, Args{"export", "--help"},
-                           Args{"import", "x", "--format", "bad", "--help"}, Args{"frobnicate", "--help"}}) {
+  for (const Args& args :
+       {Args{"--help"}, Args{"export", "--help"}, Args{"import", "x", "--format", "bad", "--help"},
+        Args{"frobnicate", "--help"}}) {
     const TilesCommandLine line = ReadTilesCommandLine(args);
     EXPECT_FALSE(line.Run);
     EXPECT_EQ(line.ExitCode, 0);
@@ -107,8 +115,8 @@ TEST(ReadTilesCommandLine, HelpAnywhereBeforeTheNamesPrintsTheUsage) {
     EXPECT_TRUE(line.Error.empty());
   }
   // After "--" it is the image's name.
-  const TilesCommandLine named =
-      ReadTilesCommandLine(Args{"export", "--format", "gb", "--offset", "0", "-o", "a.bmp", "--", "--help"});
+  const TilesCommandLine named = ReadTilesCommandLine(
+      Args{"export", "--format", "gb", "--offset", "0", "-o", "a.bmp", "--", "--help"});
   ASSERT_TRUE(named.Run) << named.Error;
   EXPECT_EQ(named.Options.Image, "--help");
   // Without arguments the usage goes to standard error, as a refusal.
@@ -121,11 +129,12 @@ TEST(ReadTilesCommandLine, HelpAnywhereBeforeTheNamesPrintsTheUsage) {
 
 TEST(ReadTilesCommandLine, TheUsageNamesEveryOptionAndFormat) {
   const std::string usage = TilesUsageText();
-  for (const char* part : {"vorbelle-tiles export ROM --format ΜΟΡΦΗ --offset N [--tiles N] [--columns N]",
-                           "vorbelle-tiles import ROM --format ΜΟΡΦΗ --offset N -i ΓΡΑΦΙΚΑ [--columns N]",
-                           "[--palette ΠΑΛΕΤΑ] [--row N] -o ΓΡΑΦΙΚΑ.png|ΓΡΑΦΙΚΑ.bmp", "--help",
-                           "1bpp, nes, gb, vb, ngpc, snes3, snes, sms, genesis, gba",
-                           "export: 16 αν δεν δοθεί", "0x1000", "33554432 pixels"})
+  for (const char* part :
+       {"vorbelle-tiles export ROM --format ΜΟΡΦΗ --offset N [--tiles N] [--columns N]",
+        "vorbelle-tiles import ROM --format ΜΟΡΦΗ --offset N -i ΓΡΑΦΙΚΑ [--columns N]",
+        "[--palette ΠΑΛΕΤΑ] [--row N] -o ΓΡΑΦΙΚΑ.png|ΓΡΑΦΙΚΑ.bmp", "--help",
+        "1bpp, nes, gb, vb, ngpc, snes3, snes, sms, genesis, gba", "export: 16 αν δεν δοθεί",
+        "0x1000", "33554432 pixels"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 
@@ -158,15 +167,24 @@ TEST(ReadTilesCommandLine, RefusesEachBadArgumentWithItsReason) {
       {with(exportBase, {"--offset", "4"}), "η επιλογή --offset δόθηκε δύο φορές"},
       {with(exportBase, {"--format=nes"}), "η επιλογή --format δόθηκε δύο φορές"},
       {with(exportBase, {"--tiles"}), "η επιλογή --tiles θέλει τιμή"},
-      {{"export", "r.gb", "--format", "gb", "-o", "a.png", "--offset"}, "η επιλογή --offset θέλει τιμή"},
-      {with(exportBase, {"other.gb"}), "περιττό όρισμα 'other.gb'· η export δουλεύει σε ένα αρχείο ROM"},
-      {{"export", "", "--format", "gb", "--offset", "0", "-o", "a.png"}, "το όνομα του αρχείου ROM είναι κενό"},
-      {{"export", "--format", "gb", "--offset", "0", "-o", "a.png"}, "λείπει το αρχείο ROM της εντολής export"},
-      {{"export", "r.gb", "--offset", "0", "-o", "a.png"}, "λείπει η επιλογή --format της εντολής export"},
-      {{"export", "r.gb", "--format", "gb", "-o", "a.png"}, "λείπει η επιλογή --offset της εντολής export"},
-      {{"export", "r.gb", "--format", "gb", "--offset", "0"}, "λείπει η επιλογή -o της εντολής export"},
-      {{"import", "r.gb", "--format", "gb", "--offset", "0"}, "λείπει η επιλογή -i της εντολής import"},
-      {{"import", "r.gb", "--offset", "0", "-i", "p.png"}, "λείπει η επιλογή --format της εντολής import"},
+      {{"export", "r.gb", "--format", "gb", "-o", "a.png", "--offset"},
+       "η επιλογή --offset θέλει τιμή"},
+      {with(exportBase, {"other.gb"}),
+       "περιττό όρισμα 'other.gb'· η export δουλεύει σε ένα αρχείο ROM"},
+      {{"export", "", "--format", "gb", "--offset", "0", "-o", "a.png"},
+       "το όνομα του αρχείου ROM είναι κενό"},
+      {{"export", "--format", "gb", "--offset", "0", "-o", "a.png"},
+       "λείπει το αρχείο ROM της εντολής export"},
+      {{"export", "r.gb", "--offset", "0", "-o", "a.png"},
+       "λείπει η επιλογή --format της εντολής export"},
+      {{"export", "r.gb", "--format", "gb", "-o", "a.png"},
+       "λείπει η επιλογή --offset της εντολής export"},
+      {{"export", "r.gb", "--format", "gb", "--offset", "0"},
+       "λείπει η επιλογή -o της εντολής export"},
+      {{"import", "r.gb", "--format", "gb", "--offset", "0"},
+       "λείπει η επιλογή -i της εντολής import"},
+      {{"import", "r.gb", "--offset", "0", "-i", "p.png"},
+       "λείπει η επιλογή --format της εντολής import"},
       {{"export", "r.gb", "--format", "gb", "--offset", "12k", "-o", "a.png"},
        "το --offset" + number + "0 έως 2147483647" + numberTail + "12k'"},
       {{"export", "r.gb", "--format", "gb", "--offset", "-16", "-o", "a.png"},
@@ -175,18 +193,24 @@ TEST(ReadTilesCommandLine, RefusesEachBadArgumentWithItsReason) {
        "το --offset" + number + "0 έως 2147483647" + numberTail + "'"},
       {{"export", "r.gb", "--format", "gb", "--offset", "0x80000000", "-o", "a.png"},
        "το --offset" + number + "0 έως 2147483647" + numberTail + "0x80000000'"},
-      {with(exportBase, {"--tiles", "0"}), "το --tiles" + number + "1 έως 2147483647" + numberTail + "0'"},
-      {with(exportBase, {"--tiles", "0x"}), "το --tiles" + number + "1 έως 2147483647" + numberTail + "0x'"},
-      {with(exportBase, {"--columns", "0"}), "το --columns" + number + "1 έως 2147483647" + numberTail + "0'"},
+      {with(exportBase, {"--tiles", "0"}),
+       "το --tiles" + number + "1 έως 2147483647" + numberTail + "0'"},
+      {with(exportBase, {"--tiles", "0x"}),
+       "το --tiles" + number + "1 έως 2147483647" + numberTail + "0x'"},
+      {with(exportBase, {"--columns", "0"}),
+       "το --columns" + number + "1 έως 2147483647" + numberTail + "0'"},
       {with(exportBase, {"--columns", "sixteen"}),
        "το --columns" + number + "1 έως 2147483647" + numberTail + "sixteen'"},
-      {with(exportBase, {"--row", "1.5"}), "το --row" + number + "0 έως 2147483647" + numberTail + "1.5'"},
+      {with(exportBase, {"--row", "1.5"}),
+       "το --row" + number + "0 έως 2147483647" + numberTail + "1.5'"},
       {{"export", "r.gb", "--format", "gb", "--offset", "0", "-o", "a.jpg"},
        "το αρχείο εξόδου 'a.jpg' πρέπει να τελειώνει σε .png ή .bmp"},
       {{"export", "r.gb", "--format", "gb", "--offset", "0", "-o", "png"},
        "το αρχείο εξόδου 'png' πρέπει να τελειώνει σε .png ή .bmp"},
-      {{"export", "r.gb", "--format", "gb", "--offset", "0", "-o", ""}, "το -o θέλει όνομα αρχείου"},
-      {{"import", "r.gb", "--format", "gb", "--offset", "0", "-i", ""}, "το -i θέλει όνομα αρχείου"},
+      {{"export", "r.gb", "--format", "gb", "--offset", "0", "-o", ""},
+       "το -o θέλει όνομα αρχείου"},
+      {{"import", "r.gb", "--format", "gb", "--offset", "0", "-i", ""},
+       "το -i θέλει όνομα αρχείου"},
       {with(exportBase, {"--palette="}), "το --palette θέλει όνομα αρχείου"},
   };
   for (const Case& c : cases) {

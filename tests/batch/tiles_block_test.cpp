@@ -86,11 +86,14 @@ TEST(ExportTiles, RefusesBlocksThatDoNotFitTheImageOrAPicture) {
     std::string error;
   };
   const Case cases[] = {
-      {1000, 16, 16, "η θέση 0x3E8 (1000) είναι στο τέλος ή πέρα από το τέλος του ROM, που έχει 1000 bytes"},
+      {1000, 16, 16,
+       "η θέση 0x3E8 (1000) είναι στο τέλος ή πέρα από το τέλος του ROM, που έχει 1000 bytes"},
       {0x7FFFFFFF, std::nullopt, 16,
        "η θέση 0x7FFFFFFF (2147483647) είναι στο τέλος ή πέρα από το τέλος του ROM, που έχει 1000 bytes"},
-      {8, 64, 16, "από τη θέση 0x8 (8) ως το τέλος του ROM χωρούν 62 πλακίδια της μορφής nes, όχι 64"},
-      {990, 1, 1, "από τη θέση 0x3DE (990) ως το τέλος του ROM χωρούν 0 πλακίδια της μορφής nes, όχι 1"},
+      {8, 64, 16,
+       "από τη θέση 0x8 (8) ως το τέλος του ROM χωρούν 62 πλακίδια της μορφής nes, όχι 64"},
+      {990, 1, 1,
+       "από τη θέση 0x3DE (990) ως το τέλος του ROM χωρούν 0 πλακίδια της μορφής nes, όχι 1"},
       {0, 20, 16,
        "τα 20 πλακίδια δεν γεμίζουν σειρές των 16 (μια εικόνα έχει μόνο γεμάτες σειρές): δώστε "
        "--tiles πολλαπλάσιο του 16 ή άλλο --columns"},
@@ -112,8 +115,9 @@ TEST(ExportTiles, RefusesBlocksThatDoNotFitTheImageOrAPicture) {
   const int64_t tiles = MaxTilesPicturePixels / 64 + 1;
   Bytes big(size_t(tiles * 8), 0);
   const TilesExport e = ExportTiles(big, tf1bpp, 0, tiles, 1, SomeColours());
-  EXPECT_EQ(e.Error, "η εικόνα των 524289 πλακιδίων θα είχε 33554496 pixels, περισσότερα από τα "
-                     "33554432 που μπορεί να έχει: δώστε λιγότερα --tiles");
+  EXPECT_EQ(e.Error,
+            "η εικόνα των 524289 πλακιδίων θα είχε 33554496 pixels, περισσότερα από τα "
+            "33554432 που μπορεί να έχει: δώστε λιγότερα --tiles");
   EXPECT_TRUE(e.Picture.Pixels.empty());
 }
 
@@ -135,8 +139,9 @@ TEST(ImportTiles, WritesEachPictureRowColumnsTilesAfterTheOneBefore) {
     Bytes image = before;
     const TilesImport i = ImportTiles(image, f, 5, 7, picture, "p.bmp");
     ASSERT_TRUE(i.Error.empty()) << i.Error;
-    EXPECT_EQ(i.Note, "σημείωση: η εικόνα 'p.bmp' (29 × 19 pixels) δεν γεμίζει ολόκληρα πλακίδια: "
-                      "5 στήλες pixels δεξιά και 3 γραμμές κάτω έμειναν έξω");
+    EXPECT_EQ(i.Note,
+              "σημείωση: η εικόνα 'p.bmp' (29 × 19 pixels) δεν γεμίζει ολόκληρα πλακίδια: "
+              "5 στήλες pixels δεξιά και 3 γραμμές κάτω έμειναν έξω");
     // Tiles 0..2 and 7..9 from byte 5 are the picture's, each index with its
     // low bits; every other byte is as it was.
     Bytes expected = before;
@@ -162,7 +167,8 @@ TEST(ImportTiles, WithoutColumnsTheTilesFollowOneAnother) {
   Bytes stride4(200, 0xAA);
   ASSERT_TRUE(ImportTiles(stride4, tf1bpp, 3, 4, picture, "p.png").Error.empty());
   EXPECT_EQ(image, stride4);
-  for (int k = 0; k < 8; ++k) EXPECT_EQ(TileAt(image, 3, k, tf1bpp), [&] {
+  for (int k = 0; k < 8; ++k)
+    EXPECT_EQ(TileAt(image, 3, k, tf1bpp), [&] {
       std::vector<uint8_t> t = TileOf(picture, k % 4, k / 4);
       for (uint8_t& p : t) p &= 1;
       return t;
@@ -182,8 +188,10 @@ TEST(ImportTiles, RefusesPicturesThatDoNotFitAndLeavesTheImageAlone) {
   const Case cases[] = {
       {16, 16, 1600, std::nullopt,
        "η θέση 0x640 (1600) είναι στο τέλος ή πέρα από το τέλος του ROM, που έχει 1600 bytes"},
-      {7, 64, 0, std::nullopt, "η εικόνα 'p.bmp' (7 × 64 pixels) δεν έχει ούτε ένα ολόκληρο πλακίδιο 8 × 8"},
-      {64, 7, 0, std::nullopt, "η εικόνα 'p.bmp' (64 × 7 pixels) δεν έχει ούτε ένα ολόκληρο πλακίδιο 8 × 8"},
+      {7, 64, 0, std::nullopt,
+       "η εικόνα 'p.bmp' (7 × 64 pixels) δεν έχει ούτε ένα ολόκληρο πλακίδιο 8 × 8"},
+      {64, 7, 0, std::nullopt,
+       "η εικόνα 'p.bmp' (64 × 7 pixels) δεν έχει ούτε ένα ολόκληρο πλακίδιο 8 × 8"},
       {136, 8, 0, 16,
        "η εικόνα 'p.bmp' (136 × 8 pixels) έχει πλάτος 17 πλακίδια, περισσότερα από τα 16 του --columns"},
       {16, 8, 0, 0, "το --columns πρέπει να είναι από 1 έως 2147483647"},
@@ -222,7 +230,8 @@ TEST(ImportTiles, RefusesPicturesThatDoNotFitAndLeavesTheImageAlone) {
   EXPECT_EQ(untouched, test::RandomBytes(1600, 21));
   // And the last fitting places are taken.
   Bytes image = test::RandomBytes(1600, 21);
-  EXPECT_TRUE(ImportTiles(image, tfNES, 0, std::nullopt, PictureOfIndexes(80, 80, 5), "p.bmp").Error.empty());
+  EXPECT_TRUE(ImportTiles(image, tfNES, 0, std::nullopt, PictureOfIndexes(80, 80, 5), "p.bmp")
+                  .Error.empty());
   EXPECT_TRUE(ImportTiles(image, tfNES, 0, 98, PictureOfIndexes(16, 16, 5), "p.bmp").Error.empty());
   EXPECT_TRUE(ImportTiles(image, tfNES, 0, 99, PictureOfIndexes(8, 16, 5), "p.bmp").Error.empty());
 }

@@ -68,8 +68,8 @@ TEST_F(TilesTool, ImportThenExportGivesBackThePicture) {
     for (const char* kind : {"bmp", "png"}) {
       SCOPED_TRACE(testing::Message() << FormatInfo(f).Name << " " << kind);
       const IndexedPicture picture = RandomPicture(40, 24, FormatInfo(f).BitsPerPixel, f + 1);
-      const EncodedPicture encoded =
-          EncodePicture(picture, std::string(kind) == "png" ? PictureFormat::Png : PictureFormat::Bmp);
+      const EncodedPicture encoded = EncodePicture(
+          picture, std::string(kind) == "png" ? PictureFormat::Png : PictureFormat::Bmp);
       ASSERT_TRUE(encoded.ok);
       const std::string in = dir.Write(std::string("in.") + kind, encoded.bytes);
       const std::string rom = dir.Write("rom.bin", test::RandomBytes(0x2000, 7));
@@ -93,9 +93,12 @@ TEST_F(TilesTool, ImportThenExportGivesBackThePicture) {
 TEST_F(TilesTool, ATrueColourPictureIsMatchedToTheRowItWasExportedWith) {
   const Bytes image = test::RandomBytes(0x1000, 8);
   const std::string rom = dir.Write("rom.nes", image);
-  ASSERT_EQ(Run({"export", rom, "--format", "nes", "--offset", "0", "--row", "2", "-o", At("b.bmp")}).ExitCode, 0);
+  const TilesRun exported =
+      Run({"export", rom, "--format", "nes", "--offset", "0", "--row", "2", "-o", At("b.bmp")});
+  ASSERT_EQ(exported.ExitCode, 0) << exported.Error;
   // Through a paint program that keeps colours, not indexes.
-  const QImage trueColour = QImage(QString::fromStdString(At("b.bmp"))).convertToFormat(QImage::Format_RGB32);
+  const QImage trueColour =
+      QImage(QString::fromStdString(At("b.bmp"))).convertToFormat(QImage::Format_RGB32);
   const Bytes bytes = test::QtWrite(trueColour, "bmp");
   ASSERT_EQ(bytes[28], 24);
   const std::string copy = dir.Write("copy.bmp", bytes);
@@ -187,8 +190,9 @@ TEST_F(TilesTool, APictureAsLargeAsAllowedComesBackIn) {
   dir.Write("big.bin", Bytes(image.size() + 128, 0));
   run = Run({"export", rom, "--format", "1bpp", "--offset", "0", "-o", At("bigger.bmp")});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Error, "vorbelle-tiles: η εικόνα των 524304 πλακιδίων θα είχε 33555456 pixels, "
-                       "περισσότερα από τα 33554432 που μπορεί να έχει: δώστε λιγότερα --tiles\n");
+  EXPECT_EQ(run.Error,
+            "vorbelle-tiles: η εικόνα των 524304 πλακιδίων θα είχε 33555456 pixels, "
+            "περισσότερα από τα 33554432 που μπορεί να έχει: δώστε λιγότερα --tiles\n");
   EXPECT_FALSE(fs::exists(At("bigger.bmp")));
 }
 
@@ -197,8 +201,9 @@ TEST_F(TilesTool, ExportTellsOfTheTilesLeftOutOfTheLastRow) {
   const TilesRun run = Run({"export", rom, "--format", "nes", "--offset", "0", "-o", At("x.png")});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Output, "");
-  EXPECT_EQ(run.Error, "σημείωση: τα τελευταία 8 πλακίδια πριν από το τέλος του ROM δεν γεμίζουν "
-                       "μια σειρά των 16 και έμειναν έξω από την εικόνα\n");
+  EXPECT_EQ(run.Error,
+            "σημείωση: τα τελευταία 8 πλακίδια πριν από το τέλος του ROM δεν γεμίζουν "
+            "μια σειρά των 16 και έμειναν έξω από την εικόνα\n");
   const QImage written(QString::fromStdString(At("x.png")));
   EXPECT_EQ(written.size(), QSize(128, 16));
 }
@@ -206,10 +211,13 @@ TEST_F(TilesTool, ExportTellsOfTheTilesLeftOutOfTheLastRow) {
 TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
   const std::string rom = dir.Write("rom.gb", test::RandomBytes(0x1000, 2));  // 256 tiles of 2 bpp
   const std::string wide = dir.Write("wide.bmp", WriteBmp8(RandomPicture(17 * 8, 8, 2, 1)));
-  const std::string tall = dir.Write("tall.png", WritePng8(RandomPicture(16 * 8, 17 * 8, 2, 1)).bytes);
+  const std::string tall =
+      dir.Write("tall.png", WritePng8(RandomPicture(16 * 8, 17 * 8, 2, 1)).bytes);
   const std::string tiny = dir.Write("tiny.bmp", WriteBmp8(RandomPicture(7, 30, 2, 1)));
-  const std::string garbage = dir.Write("garbage.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
-  const std::string ppm = dir.Write("pic.bmp", Bytes{'P', '5', ' ', '1', ' ', '1', ' ', '2', '5', '5', '\n', 0});
+  const std::string garbage =
+      dir.Write("garbage.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+  const std::string ppm =
+      dir.Write("pic.bmp", Bytes{'P', '5', ' ', '1', ' ', '1', ' ', '2', '5', '5', '\n', 0});
   const std::string empty = dir.Write("empty.bmp", Bytes{});
   const std::string truncated = [&] {
     Bytes b = WriteBmp8(RandomPicture(16, 16, 2, 1));
@@ -229,67 +237,108 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
     std::string error;
   };
   const Case cases[] = {
-      {{"export", rom, "--format", "gameboy", "--offset", "0", "-o", At("a.png")}, 2,
-       "άγνωστη μορφή 'gameboy'· οι μορφές είναι 1bpp, nes, gb, vb, ngpc, snes3, snes, sms, genesis, gba" + see},
-      {{"export", rom, "--format", "gb", "--offset", "1O", "-o", At("a.png")}, 2,
+      {{"export", rom, "--format", "gameboy", "--offset", "0", "-o", At("a.png")},
+       2,
+       "άγνωστη μορφή 'gameboy'· οι μορφές είναι 1bpp, nes, gb, vb, ngpc, snes3, snes, sms, genesis, gba" +
+           see},
+      {{"export", rom, "--format", "gb", "--offset", "1O", "-o", At("a.png")},
+       2,
        "το --offset θέλει αριθμό από 0 έως 2147483647, δεκαδικό (4096) ή δεκαεξαδικό με 0x "
-       "(0x1000), όχι '1O'" + see},
-      {{"export", rom, "--format", "gb", "--offset", "0", "--tiles", "-3", "-o", At("a.png")}, 2,
+       "(0x1000), όχι '1O'" +
+           see},
+      {{"export", rom, "--format", "gb", "--offset", "0", "--tiles", "-3", "-o", At("a.png")},
+       2,
        "το --tiles θέλει αριθμό από 1 έως 2147483647, δεκαδικό (4096) ή δεκαεξαδικό με 0x "
-       "(0x1000), όχι '-3'" + see},
-      {{"export", rom, "--format", "gb", "-o", At("a.png")}, 2,
+       "(0x1000), όχι '-3'" +
+           see},
+      {{"export", rom, "--format", "gb", "-o", At("a.png")},
+       2,
        "λείπει η επιλογή --offset της εντολής export" + see},
-      {{"import", rom, "--format", "gb", "--offset", "0"}, 2, "λείπει η επιλογή -i της εντολής import" + see},
-      {{"export", rom, "--format", "gb", "--offset", "0x1000", "-o", At("a.png")}, 1,
+      {{"import", rom, "--format", "gb", "--offset", "0"},
+       2,
+       "λείπει η επιλογή -i της εντολής import" + see},
+      {{"export", rom, "--format", "gb", "--offset", "0x1000", "-o", At("a.png")},
+       1,
        "η θέση 0x1000 (4096) είναι στο τέλος ή πέρα από το τέλος του ROM, που έχει 4096 bytes\n"},
-      {{"import", rom, "--format", "gb", "--offset", "5000", "-i", wide}, 1,
+      {{"import", rom, "--format", "gb", "--offset", "5000", "-i", wide},
+       1,
        "η θέση 0x1388 (5000) είναι στο τέλος ή πέρα από το τέλος του ROM, που έχει 4096 bytes\n"},
-      {{"export", rom, "--format", "gb", "--offset", "0x10", "--tiles", "256", "-o", At("a.png")}, 1,
+      {{"export", rom, "--format", "gb", "--offset", "0x10", "--tiles", "256", "-o", At("a.png")},
+       1,
        "από τη θέση 0x10 (16) ως το τέλος του ROM χωρούν 255 πλακίδια της μορφής gb, όχι 256\n"},
-      {{"export", rom, "--format", "gb", "--offset", "0", "--tiles", "24", "-o", At("a.bmp")}, 1,
+      {{"export", rom, "--format", "gb", "--offset", "0", "--tiles", "24", "-o", At("a.bmp")},
+       1,
        "τα 24 πλακίδια δεν γεμίζουν σειρές των 16 (μια εικόνα έχει μόνο γεμάτες σειρές): δώστε "
        "--tiles πολλαπλάσιο του 16 ή άλλο --columns\n"},
-      {{"import", rom, "--format", "gb", "--offset", "0", "-i", wide, "--columns", "16"}, 1,
-       "η εικόνα '" + wide + "' (136 × 8 pixels) έχει πλάτος 17 πλακίδια, περισσότερα από τα 16 του --columns\n"},
-      {{"import", rom, "--format", "gb", "--offset", "0", "-i", tall}, 1,
-       "τα 16 × 17 πλακίδια της μορφής gb της εικόνας '" + tall + "', σε σειρές των 16, φτάνουν "
-       "πέρα από το τέλος του ROM: από τη θέση 0x0 (0) χρειάζονται 4352 bytes και ως το τέλος υπάρχουν 4096\n"},
-      {{"import", rom, "--format", "gb", "--offset", "0", "-i", tiny}, 1,
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", wide, "--columns", "16"},
+       1,
+       "η εικόνα '" + wide +
+           "' (136 × 8 pixels) έχει πλάτος 17 πλακίδια, περισσότερα από τα 16 του --columns\n"},
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", tall},
+       1,
+       "τα 16 × 17 πλακίδια της μορφής gb της εικόνας '" + tall +
+           "', σε σειρές των 16, φτάνουν "
+           "πέρα από το τέλος του ROM: από τη θέση 0x0 (0) χρειάζονται 4352 bytes και ως το τέλος υπάρχουν 4096\n"},
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", tiny},
+       1,
        "η εικόνα '" + tiny + "' (7 × 30 pixels) δεν έχει ούτε ένα ολόκληρο πλακίδιο 8 × 8\n"},
-      {{"import", rom, "--format", "gb", "--offset", "0", "-i", garbage}, 1,
-       "το αρχείο '" + garbage + "' δεν διαβάζεται ως εικόνα BMP ή PNG (Unsupported image format)\n"},
-      {{"import", rom, "--format", "gb", "--offset", "0", "-i", ppm}, 1,
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", garbage},
+       1,
+       "το αρχείο '" + garbage +
+           "' δεν διαβάζεται ως εικόνα BMP ή PNG (Unsupported image format)\n"},
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", ppm},
+       1,
        "το αρχείο '" + ppm + "' δεν διαβάζεται ως εικόνα BMP ή PNG (Unsupported image format)\n"},
-      {{"import", rom, "--format", "gb", "--offset", "0", "-i", truncated}, 1,
-       "το αρχείο '" + truncated + "' δεν διαβάζεται ως εικόνα BMP ή PNG (The file ends before the picture's pixels do)\n"},
-      {{"import", rom, "--format", "gb", "--offset", "0", "-i", At("nothing.png")}, 1,
-       "το αρχείο '" + At("nothing.png") + "' δεν διαβάζεται ως εικόνα BMP ή PNG (No such file or directory)\n"},
-      {{"import", rom, "--format", "gb", "--offset", "0", "-i", At("folder.png")}, 1,
-       "το αρχείο '" + At("folder.png") + "' δεν διαβάζεται ως εικόνα BMP ή PNG (Is a directory)\n"},
-      {{"import", rom, "--format", "gb", "--offset", "0", "-i", empty}, 1,
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", truncated},
+       1,
+       "το αρχείο '" + truncated +
+           "' δεν διαβάζεται ως εικόνα BMP ή PNG (The file ends before the picture's pixels do)\n"},
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", At("nothing.png")},
+       1,
+       "το αρχείο '" + At("nothing.png") +
+           "' δεν διαβάζεται ως εικόνα BMP ή PNG (No such file or directory)\n"},
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", At("folder.png")},
+       1,
+       "το αρχείο '" + At("folder.png") +
+           "' δεν διαβάζεται ως εικόνα BMP ή PNG (Is a directory)\n"},
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", empty},
+       1,
        "η εικόνα '" + empty + "' δεν έχει pixels\n"},
-      {{"export", missing, "--format", "gb", "--offset", "0", "-o", At("a.png")}, 1,
+      {{"export", missing, "--format", "gb", "--offset", "0", "-o", At("a.png")},
+       1,
        "το ROM '" + missing + "' δεν ανοίγει (No such file or directory)\n"},
-      {{"import", At("folder.png"), "--format", "gb", "--offset", "0", "-i", wide}, 1,
+      {{"import", At("folder.png"), "--format", "gb", "--offset", "0", "-i", wide},
+       1,
        "το ROM '" + At("folder.png") + "' δεν ανοίγει (Is a directory)\n"},
-      {{"export", rom, "--format", "gb", "--offset", "0", "--palette", badVrp, "-o", At("a.png")}, 1,
+      {{"export", rom, "--format", "gb", "--offset", "0", "--palette", badVrp, "-o", At("a.png")},
+       1,
        "η παλέτα '" + badVrp + "' δεν έχει τη σωστή μορφή VRP\n"},
-      {{"import", rom, "--format", "gb", "--offset", "0", "--palette", At("none.zst"), "-i", wide}, 1,
+      {{"import", rom, "--format", "gb", "--offset", "0", "--palette", At("none.zst"), "-i", wide},
+       1,
        "η παλέτα '" + At("none.zst") + "' δεν ανοίγει (No such file or directory)\n"},
-      {{"export", rom, "--format", "gb", "--offset", "0", "--palette", vrp16, "--row", "4", "-o", At("a.png")}, 1,
+      {{"export", rom, "--format", "gb", "--offset", "0", "--palette", vrp16, "--row", "4", "-o",
+        At("a.png")},
+       1,
        "η σειρά 4 της παλέτας δεν υπάρχει: με 4 χρώματα ανά σειρά, η παλέτα των 16 χρωμάτων έχει "
        "τις σειρές 0 έως 3\n"},
-      {{"export", rom, "--format", "gb", "--offset", "0", "--row", "64", "-o", At("a.png")}, 1,
+      {{"export", rom, "--format", "gb", "--offset", "0", "--row", "64", "-o", At("a.png")},
+       1,
        "η σειρά 64 της παλέτας δεν υπάρχει: με 4 χρώματα ανά σειρά, η παλέτα των 256 χρωμάτων έχει "
        "τις σειρές 0 έως 63\n"},
-      {{"export", sameName, "--format", "gb", "--offset", "0", "-o", sameName}, 1,
+      {{"export", sameName, "--format", "gb", "--offset", "0", "-o", sameName},
+       1,
        "το αρχείο εξόδου '" + sameName + "' είναι το ίδιο το ROM\n"},
-      {{"export", sameName, "--format", "gb", "--offset", "0", "-o", (dir.Path() / "." / "tiles.bmp").string()}, 1,
-       "το αρχείο εξόδου '" + (dir.Path() / "." / "tiles.bmp").string() + "' είναι το ίδιο το ROM\n"},
-      {{"export", rom, "--format", "gb", "--offset", "0", "-o", At("no/such/folder/a.png")}, 1,
+      {{"export", sameName, "--format", "gb", "--offset", "0", "-o",
+        (dir.Path() / "." / "tiles.bmp").string()},
+       1,
+       "το αρχείο εξόδου '" + (dir.Path() / "." / "tiles.bmp").string() +
+           "' είναι το ίδιο το ROM\n"},
+      {{"export", rom, "--format", "gb", "--offset", "0", "-o", At("no/such/folder/a.png")},
+       1,
        "τα γραφικά δεν αποθηκεύτηκαν στο αρχείο '" + At("no/such/folder/a.png") +
            "' (No such file or directory)\n"},
-      {{"export", rom, "--format", "gb", "--offset", "0", "-o", At("folder.png")}, 1,
+      {{"export", rom, "--format", "gb", "--offset", "0", "-o", At("folder.png")},
+       1,
        "τα γραφικά δεν αποθηκεύτηκαν στο αρχείο '" + At("folder.png") + "' (Is a directory)\n"},
   };
   for (const Case& c : cases) {

@@ -71,7 +71,8 @@ std::string Hex(int64_t v) {
 // Colours no default palette entry has.
 TPalette OddColours() {
   TPalette p{};
-  for (size_t i = 0; i < 256; ++i) p[i] = {uint8_t(i * 5 + 1), uint8_t(200 - i), uint8_t(i * 11 + 3)};
+  for (size_t i = 0; i < 256; ++i)
+    p[i] = {uint8_t(i * 5 + 1), uint8_t(200 - i), uint8_t(i * 11 + 3)};
   return p;
 }
 
@@ -106,15 +107,19 @@ class TilesToolAndEditor : public FormsTest {
 TEST_F(TilesToolAndEditor, TheToolExportsTheBlockTheEditorExports) {
   const Case cases[] = {
       {"gb/m3_bgp_change.gb", "m3.gb", tfGameBoy, 0x4000, 16, "e.bmp", PaletteFrom::Default, 0},
-      {"nes/dpcmletterbox.nes", "letterbox.nes", tfNES, 16 + 16384, 16, "e.png", PaletteFrom::Default, 2},
-      {"snes/tellinglys.sfc", "tellinglys.sfc", tfSNES, 0x8000, 8, "e.bmp", PaletteFrom::VrpBeside, 3},
-      {"genesis/sgdk-basics-image/rom.bin", "image.bin", tfGenesis, 0x6000, 16, "e.png", PaletteFrom::Default, 1},
+      {"nes/dpcmletterbox.nes", "letterbox.nes", tfNES, 16 + 16384, 16, "e.png",
+       PaletteFrom::Default, 2},
+      {"snes/tellinglys.sfc", "tellinglys.sfc", tfSNES, 0x8000, 8, "e.bmp", PaletteFrom::VrpBeside,
+       3},
+      {"genesis/sgdk-basics-image/rom.bin", "image.bin", tfGenesis, 0x6000, 16, "e.png",
+       PaletteFrom::Default, 1},
       {"gba/arm.gba", "arm.gba", tfGBA, 0x100, 16, "e.bmp", PaletteFrom::ZsnesState, 5},
       {"sms/01-HelloWorld-02-DevkitExample/output.sms", "hello.sms", tfSMS, 0x800, 16, "e.png",
        PaletteFrom::NesticleState, 1},
       {"vb/output.vb", "output.vb", tfVirtualBoy, 0x40000, 16, "e.bmp", PaletteFrom::Default, 0},
       {"ngp/POCKETRACE.ngp", "race.ngp", tfNGPC, 0x8000, 12, "e.png", PaletteFrom::VrpBeside, 7},
-      {"snes/inidisp_hammer_0f.sfc", "hammer.bin", tfSNES3bpp, 0x1000, 16, "e.bmp", PaletteFrom::Default, 0},
+      {"snes/inidisp_hammer_0f.sfc", "hammer.bin", tfSNES3bpp, 0x1000, 16, "e.bmp",
+       PaletteFrom::Default, 0},
       {"genesis/sgdk-basics-hello-world/rom.bin", "hello.bin", tf1bpp, 0x2000, 16, "e.png",
        PaletteFrom::Default, 9},
   };
@@ -152,12 +157,14 @@ TEST_F(TilesToolAndEditor, TheToolExportsTheBlockTheEditorExports) {
     const QString fromEditor = PathOf(c.picture);
     test::Scripted().FileAnswers.push_back(fromEditor);
     view->ExportBitmap1->trigger();
-    ASSERT_TRUE(test::Scripted().Messages.empty()) << test::Scripted().Messages[0].Text.toStdString();
+    ASSERT_TRUE(test::Scripted().Messages.empty())
+        << test::Scripted().Messages[0].Text.toStdString();
 
     // The tool, on the same file.
-    std::vector<std::string> args = {"export", PathOf(c.name).toStdString(), "--format",
-                                     ShortFormatName(c.format), "--offset", Hex(c.offset),
-                                     "--tiles", std::to_string(16 * c.rows)};
+    std::vector<std::string> args = {"export",   PathOf(c.name).toStdString(),
+                                     "--format", ShortFormatName(c.format),
+                                     "--offset", Hex(c.offset),
+                                     "--tiles",  std::to_string(16 * c.rows)};
     if (!palette.empty()) args.insert(args.end(), {"--palette", palette});
     if (c.rowClicks) args.insert(args.end(), {"--row", std::to_string(c.rowClicks)});
     const std::string fromTool = (dir.Path() / ("t" + std::string(c.picture).substr(1))).string();

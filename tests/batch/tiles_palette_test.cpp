@@ -36,7 +36,8 @@ TEST(TilesPalette, ReadsVrpFilesAndSaveStatesWithTheRestBlack) {
   for (size_t i = 0; i < 256; ++i) EXPECT_EQ(p.Palette[i], i < 20 ? colours[i] : Bgr{}) << i;
 
   Bytes nesticle(NesticlePaletteOffset + NesticlePaletteCount, 0);
-  for (int i = 0; i < NesticlePaletteCount; ++i) nesticle[size_t(NesticlePaletteOffset + i)] = uint8_t(i + 1);
+  for (int i = 0; i < NesticlePaletteCount; ++i)
+    nesticle[size_t(NesticlePaletteOffset + i)] = uint8_t(i + 1);
   p = ReadTilesPalette(dir.Write("game.st3", nesticle));
   ASSERT_TRUE(p.Error.empty()) << p.Error;
   EXPECT_EQ(p.Count, 32);
@@ -65,10 +66,12 @@ TEST(TilesPalette, SaysWhyAPaletteFileIsRefused) {
   const std::pair<std::string, std::string> cases[] = {
       {missing, "η παλέτα '" + missing + "' δεν ανοίγει (No such file or directory)"},
       {folder, "η παλέτα '" + folder + "' δεν ανοίγει (Is a directory)"},
-      {text, "η παλέτα '" + text + "' δεν είναι αρχείο .vrp ούτε save state του NESticle (.st?) ή του ZSNES (.zs?)"},
+      {text, "η παλέτα '" + text +
+                 "' δεν είναι αρχείο .vrp ούτε save state του NESticle (.st?) ή του ZSNES (.zs?)"},
       {magic, "η παλέτα '" + magic + "' δεν έχει τη σωστή μορφή VRP"},
       {format, "η παλέτα '" + format + "' δεν έχει τη σωστή μορφή VRP"},
-      {shortState, "το save state '" + shortState + "' τελειώνει πριν από το τέλος της παλέτας του"},
+      {shortState,
+       "το save state '" + shortState + "' τελειώνει πριν από το τέλος της παλέτας του"},
   };
   for (const auto& [path, error] : cases) {
     const TilesPalette p = ReadTilesPalette(path);
@@ -87,21 +90,26 @@ TEST(RowColours, TakesTheRowsThePaletteWindowOffers) {
   const Case cases[] = {
       {256, 1, 0, ""},
       {256, 1, 127, ""},
-      {256, 1, 128, "η σειρά 128 της παλέτας δεν υπάρχει: με 2 χρώματα ανά σειρά, η παλέτα των 256 χρωμάτων έχει τις σειρές 0 έως 127"},
+      {256, 1, 128,
+       "η σειρά 128 της παλέτας δεν υπάρχει: με 2 χρώματα ανά σειρά, η παλέτα των 256 χρωμάτων έχει τις σειρές 0 έως 127"},
       {256, 2, 5, ""},
       {256, 2, 63, ""},
       {256, 3, 2, ""},
       {256, 3, 31, ""},
       {256, 4, 15, ""},
-      {256, 4, 16, "η σειρά 16 της παλέτας δεν υπάρχει: με 16 χρώματα ανά σειρά, η παλέτα των 256 χρωμάτων έχει τις σειρές 0 έως 15"},
+      {256, 4, 16,
+       "η σειρά 16 της παλέτας δεν υπάρχει: με 16 χρώματα ανά σειρά, η παλέτα των 256 χρωμάτων έχει τις σειρές 0 έως 15"},
       // Only whole rows: 20 colours make one row of 16 and five of 4.
-      {20, 4, 1, "η σειρά 1 της παλέτας δεν υπάρχει: με 16 χρώματα ανά σειρά, η παλέτα των 20 χρωμάτων έχει μόνο τη σειρά 0"},
+      {20, 4, 1,
+       "η σειρά 1 της παλέτας δεν υπάρχει: με 16 χρώματα ανά σειρά, η παλέτα των 20 χρωμάτων έχει μόνο τη σειρά 0"},
       {20, 2, 4, ""},
-      {20, 2, 5, "η σειρά 5 της παλέτας δεν υπάρχει: με 4 χρώματα ανά σειρά, η παλέτα των 20 χρωμάτων έχει τις σειρές 0 έως 4"},
+      {20, 2, 5,
+       "η σειρά 5 της παλέτας δεν υπάρχει: με 4 χρώματα ανά σειρά, η παλέτα των 20 χρωμάτων έχει τις σειρές 0 έως 4"},
       // Fewer colours than a row: row 0 alone, black past the palette's end.
       {3, 4, 0, ""},
       {0, 1, 0, ""},
-      {0, 1, 1, "η σειρά 1 της παλέτας δεν υπάρχει: με 2 χρώματα ανά σειρά, η παλέτα των 0 χρωμάτων έχει μόνο τη σειρά 0"},
+      {0, 1, 1,
+       "η σειρά 1 της παλέτας δεν υπάρχει: με 2 χρώματα ανά σειρά, η παλέτα των 0 χρωμάτων έχει μόνο τη σειρά 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " colours, " << c.bpp << " bpp, row " << c.row);
