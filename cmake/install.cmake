@@ -33,7 +33,7 @@ add_custom_command(OUTPUT ${VORBELLE_ICON_FILES}
   COMMENT "Drawing the program icon")
 add_custom_target(app_icons ALL DEPENDS ${VORBELLE_ICON_FILES})
 
-install(TARGETS vorbelle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vorbelle vorbelle-tiles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/vrb.hlp DESTINATION ${VORBELLE_DATA_DIR})
 install(FILES resources/${VORBELLE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/${VORBELLE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -43,6 +43,37 @@ bool DeclaresNoPixels(std::span<const uint8_t> b) {
   return false;
 }
 
+// Qt's BMP reader stops at the file's end without a word and hands back the
+// picture with the rows it never read made up, not taken from the file. An
+// uncompressed bitmap's size says how many bytes its rows take, so one that
+// ends before them is refused here; run-length encoded ones have no such size.
+bool EndsBeforeItsPixels(std::span<const uint8_t> b) {
+  if (b.size() < 30 || b[0] != 'B' || b[1] != 'M') return false;
+  const uint32_t header = Little32(b, 14);
+  uint64_t width, height, bits;
+  if (header == 12) {  // the old header: 16-bit sizes, never compressed
+    width = uint64_t(b[18] | b[19] << 8);
+    height = uint64_t(b[20] | b[21] << 8);
+    bits = uint64_t(b[24] | b[25] << 8);
+  } else {
+    if (b.size() < 34) return false;
+    const uint32_t compression = Little32(b, 30);
+    constexpr uint32_t kBitFields = 3, kAlphaBitFields = 6;
+    if (compression != BI_RGB && compression != kBitFields && compression != kAlphaBitFields)
+      return false;
+    const auto signedWidth = int32_t(Little32(b, 18));
+    const auto signedHeight = int32_t(Little32(b, 22));
+    if (signedWidth <= 0) return false;  // Qt refuses those itself
+    width = uint64_t(signedWidth);
+    height = signedHeight < 0 ? uint64_t(-int64_t(signedHeight)) : uint64_t(signedHeight);
+    bits = uint64_t(b[28] | b[29] << 8);
+  }
+  const uint64_t stride = (width * bits + 31) / 32 * 4;  // rows are padded to 4 bytes
+  const uint64_t start = std::max<uint64_t>(Little32(b, 10), 14 + uint64_t(header));
+  if (start > b.size()) return true;
+  return stride != 0 && height > (b.size() - start) / stride;
+}
+
 // Qt's BMP reader makes colour 0 of a two-colour bitmap the lighter one,
 // inverting the pixels when the file has them the other way round. Here the
 // file's indexes are what counts: this puts them back.
@@ -94,6 +125,8 @@ PictureReadResult ReadPicture(std::span<const uint8_t> bytes,
   // out of reach of files from outside.
   const QByteArray format = QImageReader::imageFormat(&buffer);
   if (format != "bmp" && format != "png") return Failed("Unsupported image format");
+  if (format == "bmp" && EndsBeforeItsPixels(bytes))
+    return Failed("το αρχείο τελειώνει πριν από τα pixels της εικόνας");
   buffer.seek(0);
   QImageReader reader(&buffer, format);
   QImage image;

@@ -21,11 +21,12 @@ fi
 rm -f "$prefix.log"
 
 # --- layout ---
-for f in bin/vorbelle share/vorbelle/vrb.hlp share/applications/$id.desktop \
+for f in bin/vorbelle bin/vorbelle-tiles share/vorbelle/vrb.hlp share/applications/$id.desktop \
          share/metainfo/$id.metainfo.xml share/mime/packages/$id.xml; do
   [[ -f "$prefix/$f" ]] || fail "missing $f"
 done
 [[ -x "$prefix/bin/vorbelle" ]] || fail "bin/vorbelle is not executable"
+[[ -x "$prefix/bin/vorbelle-tiles" ]] || fail "bin/vorbelle-tiles is not executable"
 cmp -s "$build/vrb.hlp" "$prefix/share/vorbelle/vrb.hlp" || fail "vrb.hlp differs from the build's"
 for size in 16 22 24 32 48 64 128 256; do
   png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
@@ -48,6 +49,25 @@ release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$prefix/share/metain
 out=$(run -x 2>"$prefix/err"); rc=$?
 [[ $rc -ne 0 && -z "$out" ]] && grep -q "'-x'" "$prefix/err" ||
   fail "unknown option: exit $rc, output '$out', error '$(cat "$prefix/err")'"
+
+# --- the installed batch tool: its usage, and a block of a real image out and back ---
+tiles() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/vorbelle-tiles" "$@"; }
+out=$(tiles --help 2>"$prefix/err"); rc=$?
+[[ $rc -eq 0 && "$out" == "Χρήση: vorbelle-tiles"* && ! -s "$prefix/err" ]] ||
+  fail "vorbelle-tiles --help: exit $rc, error '$(cat "$prefix/err")'"
+out=$(tiles convert x 2>"$prefix/err"); rc=$?
+[[ $rc -eq 2 && -z "$out" ]] && grep -q "'convert'" "$prefix/err" ||
+  fail "vorbelle-tiles convert: exit $rc, output '$out', error '$(cat "$prefix/err")'"
+gb="$fixtures/gb/m3_bgp_change.gb"
+if [[ -f "$gb" ]]; then
+  # Its global checksum is right, so the import's header fix keeps every byte.
+  mkdir -p "$prefix/tiles" && cp "$gb" "$prefix/tiles/image.gb" && chmod u+w "$prefix/tiles/image.gb"
+  tiles export "$prefix/tiles/image.gb" --format gb --offset 0x4000 --tiles 256 -o "$prefix/tiles/block.png" &&
+    tiles import "$prefix/tiles/image.gb" --format gb --offset 0x4000 -i "$prefix/tiles/block.png" &&
+    cmp "$gb" "$prefix/tiles/image.gb" || fail "a 16 x 16-tile block out of and back into $gb"
+else
+  echo "skipped: the batch tool's round trip (no real images at '$fixtures')"
+fi
 
 # --- validators ---
 ran=0

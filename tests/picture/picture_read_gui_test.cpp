@@ -400,6 +400,48 @@ TEST(ReadPicture, WhatIsNotABmpOrPngFailsWithTheReadersReason) {
   }
 }
 
+TEST(ReadPicture, AnUncompressedBitmapCutShortInItsPixelsFails) {
+  // Qt's reader would give these back with their last rows (the top ones) made up.
+  const Bytes whole = WriteBmp8(AllIndexes());  // 32 x 8, 8 bits
+  Grid twoColours = Pattern();
+  for (auto& row : twoColours)
+    for (uint8_t& i : row) i &= 1;
+  const Bytes mono = QtWrite(Mono(twoColours, {ToQRgb(kRow[0]), ToQRgb(kRow[1])}), "bmp");
+  const Bytes oldHeader = [] {
+    // 16 x 2, 8 bits, with the 12-byte header and 3-byte colour entries.
+    Bytes b(14 + 12 + 3 * 256, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    test::Put32(b, 10, uint32_t(b.size()));
+    test::Put32(b, 14, 12);
+    test::Put16(b, 18, 16);
+    test::Put16(b, 20, 2);
+    test::Put16(b, 22, 1);
+    test::Put16(b, 24, 8);
+    b.insert(b.end(), 32, 1);
+    return b;
+  }();
+  Bytes topDown = HandMadeBmp(32, 2, 24, 0, {}, Bytes(2 * 96, 9));
+  test::Put32(topDown, 22, uint32_t(-2));
+  for (const auto& [name, file] : {std::pair<const char*, Bytes>{"8 bits", whole},
+                                   {"1 bit", mono},
+                                   {"old header", oldHeader},
+                                   {"24 bits, top-down", topDown}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Read(file).status, Status::Ok) << Read(file).error;
+    for (size_t cut : {size_t(1), size_t(4), file.size() - BmpPixelOffset / 2}) {
+      if (cut >= file.size()) continue;
+      const PictureReadResult r = Read(Bytes(file.begin(), file.end() - ptrdiff_t(cut)));
+      EXPECT_EQ(r.status, Status::Failed) << cut;
+      EXPECT_EQ(r.error, "το αρχείο τελειώνει πριν από τα pixels της εικόνας") << cut;
+    }
+  }
+  // Bytes after the last row are no harm.
+  Bytes longer = whole;
+  longer.insert(longer.end(), 7, 0);
+  EXPECT_EQ(Read(longer).status, Status::Ok);
+}
+
 TEST(ReadPictureFile, ReadsTheFileOrSaysWhyNot) {
   test::TempDir dir;
   const std::string path = dir.Write("tiles.bmp", WriteBmp8(AllIndexes()));

@@ -1,0 +1,55 @@
+#pragma once
+// The batch tool's block of tiles: a run of tiles of an image laid out in
+// rows of a picture, and a picture's tiles written back into an image.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "codec/tile_bitmap.h"
+#include "picture/indexed_picture.h"
+
+namespace vorbelle {
+
+// The most pixels an exported picture may have: the most the picture reader
+// takes back in, so that every exported picture can be imported again. Qt's
+// reader refuses pictures of more than 128 MiB counted at 4 bytes a pixel,
+// whatever their depth: 32 Mi pixels, a 4 MiB image at 1 bit per pixel.
+inline constexpr int64_t MaxTilesPicturePixels = int64_t{32} * 1024 * 1024;
+
+struct TilesExport {
+  std::string Error;  // why nothing can be exported (UTF-8); empty when Picture holds the block
+  std::string Note;   // something the user should know about a successful export
+  IndexedPicture Picture;
+};
+
+// The tiles of format f from byte `offset` on, `columns` a row: `tiles` of
+// them (a multiple of columns that lies inside the image), or when absent
+// every whole row up to the image's end. The picture holds their colour
+// indexes as a view decodes them and the colours given, exactly as the
+// view's export of the same block.
+TilesExport ExportTiles(std::span<const uint8_t> image, TTileFormat f, int64_t offset,
+                        std::optional<int64_t> tiles, int64_t columns,
+                        const std::array<RgbQuad, 256>& colours);
+
+struct TilesImport {
+  std::string Error;  // why nothing was written (UTF-8); empty when the image holds the tiles
+  std::string Note;
+};
+
+// Writes the picture's whole tiles into the image in format f, row by row from
+// byte `offset`, each row `columns` tiles after the one before (when absent:
+// the picture's width in tiles, so the tiles follow one another), as placing
+// a pasted block writes them; each index keeps its low bits per pixel. Pixels
+// right of and below the last whole tile are left out. The image is not
+// touched unless every tile lies inside it and the picture is no wider than
+// `columns`.
+// Messages name the picture as pictureName.
+TilesImport ImportTiles(std::span<uint8_t> image, TTileFormat f, int64_t offset,
+                        std::optional<int64_t> columns, const IndexedPicture& picture,
+                        std::string_view pictureName);
+
+}  // namespace vorbelle
