@@ -1,6 +1,7 @@
 #include "platform/file_filter.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace vorbelle {
 
@@ -26,6 +27,19 @@ QStringList QtNameFilters(const QString& vclFilter) {
                                              : QStringLiteral("%1 %2").arg(description, suffix));
   }
   return result;
+}
+
+QString SingleExtensionOf(const QString& qtFilter) {
+  const qsizetype open = qtFilter.lastIndexOf(QLatin1Char('('));
+  if (open < 0 || !qtFilter.endsWith(QLatin1Char(')'))) return {};
+  const QString patterns = qtFilter.mid(open + 1, qtFilter.size() - open - 2).trimmed();
+  if (!patterns.startsWith(QStringLiteral("*.")) || patterns.contains(QLatin1Char(' '))) return {};
+  const QString ext = patterns.mid(2);
+  const bool plain = !ext.isEmpty() && std::none_of(ext.begin(), ext.end(), [](QChar c) {
+    return c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('.') ||
+           c == QLatin1Char('[');
+  });
+  return plain ? ext : QString();
 }
 
 QString WithDefaultExtension(const QString& fileName, const QString& defaultExt) {

@@ -10,6 +10,10 @@ namespace vorbelle {
 // "*.*" becomes "*", every file.
 QStringList QtNameFilters(const QString& vclFilter);
 
+// The extension a Qt name filter stands for when it lists exactly one
+// pattern of the form "*.EXT" ("PNG (*.PNG)" gives "PNG"); "" otherwise.
+QString SingleExtensionOf(const QString& qtFilter);
+
 // The default suffix a save dialog would append: DefaultExt, or "".
 QString WithDefaultExtension(const QString& fileName, const QString& defaultExt);
 

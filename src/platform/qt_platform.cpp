@@ -95,7 +95,15 @@ bool QtPlatform::RunFileDialog(FileDialog& d) {
     dialog.setFileMode((d.Options & ofFileMustExist) ? QFileDialog::ExistingFile
                                                       : QFileDialog::AnyFile);
   }
-  dialog.setDefaultSuffix(d.DefaultExt);
+  // A dialog with a default extension appends the one of the file type the
+  // user chose, when that type stands for one extension, as Windows' does.
+  const auto suffixFor = [&d](const QString& filter) {
+    const QString single = SingleExtensionOf(filter);
+    return d.DefaultExt.isEmpty() || single.isEmpty() ? d.DefaultExt : single;
+  };
+  dialog.setDefaultSuffix(suffixFor(dialog.selectedNameFilter()));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog, suffixFor](const QString& filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
   if (!d.FileName.isEmpty()) dialog.selectFile(d.FileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   d.FileName = dialog.selectedFiles().first();

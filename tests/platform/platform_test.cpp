@@ -29,6 +29,21 @@ TEST(FileFilter, DescriptionThatNamesItsPatternsIsNotRepeated) {
             QStringList{QStringLiteral("NESticle Save States (*.STA) (*.ST?)")});
 }
 
+TEST(FileFilter, AFilterOfOneExtensionNamesIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"PNG (*.PNG)", "PNG"},
+      {"Windows Bitmap (*.BMP)", "BMP"},
+      {"Παλέτες Vorbelle (*.VRP)", "VRP"},
+      {"Όλα τα αρχεία (*)", ""},
+      {"Gameboy/Gameboy color (*.GB *.GBC)", ""},
+      {"NESticle Save States (*.STA) (*.ST?)", ""},
+      {"Odd (*.tar.gz)", ""},
+      {"No patterns", ""},
+  };
+  for (const auto& [filter, ext] : cases)
+    EXPECT_EQ(SingleExtensionOf(QString::fromUtf8(filter)), QString::fromUtf8(ext)) << filter;
+}
+
 TEST(ScriptedPlatform, AnswersFromItsQueuesAndRecordsEveryBox) {
   ScriptedPlatform p;
   p.MessageAnswers = {IDNO};

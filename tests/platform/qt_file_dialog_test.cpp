@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -95,6 +96,37 @@ TEST_F(QtFileDialogForm, OpenListsAndOpensAFileWithoutADot) {
   const TChildForm* view = MainForm->MDIChildren(0);
   EXPECT_EQ(view->FileName, PathOf("readme"));
   EXPECT_EQ(view->TileFormat, tf1bpp);
+}
+
+// A name typed without an extension takes the one of the file type chosen.
+TEST_F(QtFileDialogForm, APictureSavedUnderThePngTypeGetsItsExtension) {
+  TChildForm* view = Open("tiles.gb", test::RandomBytes(0x8000, 5));
+  ASSERT_NE(view, nullptr);
+  view->SelLeft = view->SelTop = 0;
+  view->SelRight = view->SelBottom = 1;
+  view->SelShown = true;
+  for (const auto& [type, expected] : {std::pair{0, "block.BMP"}, {1, "block.PNG"}}) {
+    SCOPED_TRACE(expected);
+    QTimer::singleShot(0, MainForm, [&, type = type] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        ADD_FAILURE() << "no file dialog";
+        return;
+      }
+      dialog->selectNameFilter(dialog->nameFilters().value(type));
+      emit dialog->filterSelected(dialog->selectedNameFilter());  // as a choice in its list does
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (!name) {
+        dialog->reject();
+        return;
+      }
+      name->setText(PathOf("block"));
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    view->ExportBitmap1->trigger();
+    EXPECT_TRUE(QFileInfo::exists(PathOf(expected)));
+    EXPECT_EQ(MainForm->SavePictureDialog.FileName, PathOf(expected));
+  }
 }
 
 }  // namespace
