@@ -123,6 +123,14 @@ TEST_F(QtFileDialogForm, APictureSavedUnderThePngTypeGetsItsExtension) {
       name->setText(PathOf("block"));
       QTest::keyClick(name, Qt::Key_Return);
     });
+    // A wrong extension names the file of the first round, and the dialog
+    // asks whether to replace it: only a fault leaves a box open this long.
+    QTimer::singleShot(5000, MainForm, [] {
+      while (QWidget* open = QApplication::activeModalWidget()) {
+        ADD_FAILURE() << "a dialog stayed open";
+        static_cast<QDialog*>(open)->reject();
+      }
+    });
     view->ExportBitmap1->trigger();
     EXPECT_TRUE(QFileInfo::exists(PathOf(expected)));
     EXPECT_EQ(MainForm->SavePictureDialog.FileName, PathOf(expected));
