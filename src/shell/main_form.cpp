@@ -313,7 +313,11 @@ void TMainForm::OpenImage(const QString& name) {
   WindowMenu->menuAction()->setVisible(true);
   ShowToolWindows();
 
-  MdiArea->setUpdatesEnabled(false);
+  // Nothing of the new view is drawn before it is laid out and activated:
+  // Qt paints only from the event loop, which nothing below runs while the
+  // view is in the MDI area (a message box during the load comes before it
+  // joins). Suspending the area's updates as well would only repaint all of it
+  // afterwards, which costs much of an open's own time.
   auto* view = new TChildForm();
   const int32_t result = view->LoadImage(name);
   if (result == 1) {
@@ -326,7 +330,6 @@ void TMainForm::OpenImage(const QString& name) {
     view->LayoutView();
     PlaceView(sub);
     view->setWindowTitle(NamePartOf(view->FileName));
-    MdiArea->setUpdatesEnabled(true);
     MdiArea->setActiveSubWindow(sub);  // merges the view's menus
     view->OnActivateSet = true;
     view->FormActivate();
@@ -350,7 +353,6 @@ void TMainForm::OpenImage(const QString& name) {
       if (MDIChildCount() == 1) QApplication::exit(0);
     }
     delete view;
-    MdiArea->setUpdatesEnabled(true);
   }
   setCursor(Qt::ArrowCursor);
 }
