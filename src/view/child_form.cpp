@@ -10,9 +10,7 @@
 #include <QToolButton>
 #include <QSignalBlocker>
 #include <QWheelEvent>
-#include <cstring>
 
-#include "codec/decode.h"
 #include "platform/stretch_dib.h"
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
@@ -21,6 +19,7 @@
 #include "shell/main_form.h"
 #include "shell/menu_item_ui.h"
 #include "view/offset_text.h"
+#include "view/page_decode.h"
 
 namespace vorbelle {
 
@@ -205,16 +204,8 @@ void TChildForm::Genesis1Click(QAction* sender) {
 // --- geometry and painting ---
 
 void TChildForm::DecodePage() {
-  if (!TileBitmap.Bits || TileBitmap.ColCount != Cols || TileBitmap.RowCount != Rows) return;
-  const int64_t available = int64_t(RomSize) - Offset;
-  if (available >= BytesPerPage) {
-    DecodeTiles(RomData + Offset, TileBitmap);
-    return;
-  }
-  // The page runs past the end of a short image: what lies beyond shows colour 0.
-  pageTail_.assign(size_t(BytesPerPage), 0);
-  if (available > 0) std::memcpy(pageTail_.data(), RomData + Offset, size_t(available));
-  DecodeTiles(pageTail_.data(), TileBitmap);
+  if (TileBitmap.ColCount != Cols || TileBitmap.RowCount != Rows) return;  // not laid out yet
+  DecodeImagePage({RomData, size_t(RomSize)}, Offset, TileBitmap, pageTail_);
 }
 
 bool TChildForm::OnPage(int32_t offset) const {
