@@ -8,8 +8,19 @@
 
 namespace vorbelle {
 
+namespace {
+
+bool BlockFitsBitmap(const TTileBitmap& b) {
+  return b.Bits && b.DestCol >= 0 && b.DestRow >= 0 &&
+         int64_t(b.DestCol) + b.DecodeCols <= b.ColCount &&
+         int64_t(b.DestRow) + b.DecodeRows <= b.RowCount;
+}
+
+}  // namespace
+
 void DecodeTilesWithin(std::span<const uint8_t> image, int64_t offset, TTileBitmap& bitmap,
                        std::vector<uint8_t>& scratch) {
+  if (!BlockFitsBitmap(bitmap)) return;
   const int64_t span = DecodeSpan(bitmap);
   if (span <= 0) return;
   const int64_t size = int64_t(image.size());

@@ -12,7 +12,9 @@ namespace vorbelle {
 
 // Decodes the record's block from the image bytes at offset. Bytes the block
 // would read beyond either end of the image read as 0, so those tiles show
-// colour 0; `scratch` holds the zero-padded copy this then needs.
+// colour 0; `scratch` holds the zero-padded copy this then needs (keep it from
+// call to call and paging allocates nothing once it is large enough). Nothing
+// happens when the block does not lie inside the bitmap.
 void DecodeTilesWithin(std::span<const uint8_t> image, int64_t offset, TTileBitmap& bitmap,
                        std::vector<uint8_t>& scratch);
 

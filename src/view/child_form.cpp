@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <QSignalBlocker>
 #include <QWheelEvent>
-#include <QPaintEvent>
 
 #include "arranger/drag_label_widget.h"
 #include "codec/image_blocks.h"
