@@ -57,6 +57,10 @@ void ReadAndRoundTrip(std::span<const uint8_t> bytes, std::span<const RgbQuad> p
   const PictureReadResult fromBmp = ReadPicture(bmp, {});
   Check(fromBmp.status == PictureReadResult::Status::Ok && SamePicture(fromBmp.picture, p));
   const EncodedPicture png = WritePng8(p);
+  if (p.Width > LargestPngSide || p.Height > LargestPngSide) {
+    Check(!png.ok && !png.error.empty());
+    return;
+  }
   Check(png.ok);
   const PictureReadResult fromPng = ReadPicture(png.bytes, p.Colours);
   Check(fromPng.status == PictureReadResult::Status::Ok && SamePicture(fromPng.picture, p));

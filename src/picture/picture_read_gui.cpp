@@ -46,10 +46,15 @@ bool DeclaresNoPixels(std::span<const uint8_t> b) {
 // Qt's BMP reader stops at the file's end without a word and hands back the
 // picture with the rows it never read made up, not taken from the file. An
 // uncompressed bitmap's size says how many bytes its rows take, so one that
-// ends before them is refused here; run-length encoded ones have no such size.
+// ends before them is refused here. A run-length encoded one has no such size
+// (a short stream leaves colour 0, see ZeroedImageFor), but one whose pixels
+// would start at or past the file's end has none at all: Qt would read
+// whatever follows the colour table instead.
 bool EndsBeforeItsPixels(std::span<const uint8_t> b) {
   if (b.size() < 30 || b[0] != 'B' || b[1] != 'M') return false;
   const uint32_t header = Little32(b, 14);
+  const uint64_t start = std::max<uint64_t>(Little32(b, 10), 14 + uint64_t(header));
+  if (start >= b.size()) return true;
   uint64_t width, height, bits;
   if (header == 12) {  // the old header: 16-bit sizes, never compressed
     width = uint64_t(b[18] | b[19] << 8);
@@ -69,8 +74,6 @@ bool EndsBeforeItsPixels(std::span<const uint8_t> b) {
     bits = uint64_t(b[28] | b[29] << 8);
   }
   const uint64_t stride = (width * bits + 31) / 32 * 4;  // rows are padded to 4 bytes
-  const uint64_t start = std::max<uint64_t>(Little32(b, 10), 14 + uint64_t(header));
-  if (start > b.size()) return true;
   return stride != 0 && height > (b.size() - start) / stride;
 }
 
@@ -93,6 +96,24 @@ void KeepTheFilesTwoColourOrder(QImage& image, std::span<const uint8_t> b) {
     return;
   image.invertPixels();
   image.setColorTable({image.color(1), image.color(0)});
+}
+
+// Qt leaves the pixels that an RLE bitmap does not set (a delta, an early end,
+// a stream cut short) as whatever its memory held. It fills an image of the
+// right size and format that it is handed instead, so one of zeros makes those
+// pixels colour 0. Beyond the reader's allocation limit Qt refuses the picture
+// itself, and nothing is made here.
+QImage ZeroedImageFor(QImageReader& reader) {
+  const QSize size = reader.size();
+  const QImage::Format format = reader.imageFormat();
+  if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid) return {};
+  const qint64 bytes = qint64(size.width()) * qint64(size.height()) *
+                       QImage::toPixelFormat(format).bitsPerPixel() / 8;
+  const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;  // 0: none
+  if (limit > 0 && bytes > limit) return {};
+  QImage image(size, format);
+  if (!image.isNull()) image.fill(0);
+  return image;
 }
 
 // Qt's picture as one byte per pixel and a colour table.
@@ -129,7 +150,7 @@ PictureReadResult ReadPicture(std::span<const uint8_t> bytes,
     return Failed("το αρχείο τελειώνει πριν από τα pixels της εικόνας");
   buffer.seek(0);
   QImageReader reader(&buffer, format);
-  QImage image;
+  QImage image = ZeroedImageFor(reader);
   if (!reader.read(&image)) return Failed(reader.errorString().toStdString());
   if (image.isNull()) return {Status::Empty, {}, {}};
   if (format == "bmp") KeepTheFilesTwoColourOrder(image, bytes);

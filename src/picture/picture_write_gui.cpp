@@ -5,12 +5,13 @@
 #include <QImageWriter>
 #include <cstring>
 
+#include "image/system_error.h"
 #include "picture/bmp_write.h"
 
 namespace vorbelle {
 namespace {
 
-constexpr const char* kNoPixels = "The picture has no pixels";
+constexpr const char* kNoPixels = "η εικόνα δεν έχει pixels";
 
 }  // namespace
 
@@ -18,8 +19,10 @@ EncodedPicture WritePng8(const IndexedPicture& picture) {
   if (picture.Width <= 0 || picture.Height <= 0 ||
       picture.Pixels.size() != size_t(picture.Width) * size_t(picture.Height))
     return {false, {}, kNoPixels};
+  if (picture.Width > LargestPngSide || picture.Height > LargestPngSide)
+    return {false, {}, "μια εικόνα PNG έχει έως 1.000.000 pixels σε πλάτος και σε ύψος"};
   QImage image(picture.Width, picture.Height, QImage::Format_Indexed8);
-  if (image.isNull()) return {false, {}, std::strerror(ENOMEM)};
+  if (image.isNull()) return {false, {}, SystemErrorText(ENOMEM)};
   QList<QRgb> table;
   table.reserve(256);
   for (const RgbQuad& c : picture.Colours) table.append(qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));

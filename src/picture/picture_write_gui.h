@@ -17,8 +17,11 @@ struct EncodedPicture {
   std::string error;           // the writer's reason otherwise
 };
 
+// The widest and tallest PNG the writer takes (libpng's own limit, which Qt keeps).
+inline constexpr int32_t LargestPngSide = 1000000;
+
 // An 8-bit paletted PNG through Qt's writer: the same indexes and all 256
-// colours, opaque.
+// colours, opaque; refused beyond LargestPngSide pixels across or down.
 EncodedPicture WritePng8(const IndexedPicture& picture);
 
 // The file of the given kind: WriteBmp8 or WritePng8.

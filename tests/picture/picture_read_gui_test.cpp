@@ -215,6 +215,53 @@ TEST(ReadPicture, HandMadeBitmapsOfOtherDepthsAndCompressions) {
   ExpectColours(r.picture, sixteen);
 }
 
+// An RLE stream need not set every pixel: a delta skips some, an end of the
+// bitmap leaves the rest, a file may stop in the middle. Those pixels are
+// colour 0, never whatever the memory under the picture held before.
+TEST(ReadPicture, PixelsAnRleStreamLeavesUnsetAreColourZero) {
+  const auto Row = [](int n, uint8_t v) { return std::vector<uint8_t>(size_t(n), v); };
+  const std::vector<RgbQuad> grey = [] {
+    std::vector<RgbQuad> t;
+    for (int i = 0; i < 256; ++i) t.push_back({uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    return t;
+  }();
+  const struct {
+    const char* name;
+    int bits;
+    uint32_t compression;
+    Bytes stream;
+    Grid expected;  // 16 x 2, top row first
+  } cases[] = {
+      {"RLE8 cut short", 8, 1, {4, 9},
+       {Row(16, 0), {9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
+      {"RLE8 with a delta and an early end", 8, 1, {2, 5, 0, 2, 3, 1, 2, 6, 0, 1},
+       {{0, 0, 0, 0, 0, 6, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
+      {"RLE4 cut short", 4, 2, {3, 0x77}, {Row(16, 0), {7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = HandMadeBmp(16, 2, c.bits, c.compression,
+                                   std::vector<RgbQuad>(grey.begin(), grey.begin() + (1 << c.bits)), c.stream);
+    // Freed memory of the picture's size, full of 0xAB: what an allocation of
+    // that size is likely to get back next.
+    { QImage(16, 2, QImage::Format_Indexed8).fill(0xAB); }
+    const PictureReadResult r = Read(file);
+    ASSERT_EQ(r.status, Status::Ok) << r.error;
+    EXPECT_EQ(GridOf(r.picture), c.expected);
+  }
+  // No stream at all, where the header says the pixels start, is no picture.
+  for (const uint32_t pixelsAt : {0u, 5000u}) {
+    Bytes file = HandMadeBmp(16, 2, 8, 1, grey, {});
+    if (pixelsAt) {
+      file.insert(file.end(), {4, 9});
+      test::Put32(file, 10, pixelsAt);
+    }
+    const PictureReadResult r = Read(file);
+    EXPECT_EQ(r.status, Status::Failed) << pixelsAt;
+    EXPECT_EQ(r.error, "το αρχείο τελειώνει πριν από τα pixels της εικόνας") << pixelsAt;
+  }
+}
+
 // Qt's reader would make colour 0 of a two-colour bitmap the lighter one.
 TEST(ReadPicture, TwoColourBitmapsKeepTheFilesOrder) {
   const RgbQuad dark{30, 20, 10, 0}, light{250, 240, 230, 0};
