@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "image/read_whole_file.h"
 #include "image/system_error.h"
+#include "picture/png_chunks.h"
 
 namespace vorbelle {
 namespace {
@@ -148,6 +150,17 @@ PictureReadResult ReadPicture(std::span<const uint8_t> bytes,
   if (format != "bmp" && format != "png") return Failed("Unsupported image format");
   if (format == "bmp" && EndsBeforeItsPixels(bytes))
     return Failed("το αρχείο τελειώνει πριν από τα pixels της εικόνας");
+  // A PNG chunk's length is the reader's to allocate: a few bytes of text
+  // chunk claiming gigabytes would be taken at their word.
+  std::optional<std::vector<uint8_t>> pixelChunks;
+  if (format == "png") {
+    pixelChunks = PngPixelChunks(bytes);
+    if (!pixelChunks) return Failed("το αρχείο τελειώνει πριν από τα pixels της εικόνας");
+    buffer.close();
+    buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(pixelChunks->data()),
+                                           qsizetype(pixelChunks->size())));
+    buffer.open(QIODevice::ReadOnly);
+  }
   buffer.seek(0);
   QImageReader reader(&buffer, format);
   QImage image = ZeroedImageFor(reader);

@@ -292,6 +292,17 @@ TEST(ReadPicture, TwoColourBitmapsKeepTheFilesOrder) {
   }
 }
 
+// Found by fuzzing: 275 bytes of PNG whose text chunk claims 1.9 GB, which
+// the reader would have allocated.
+TEST(ReadPicture, APngChunkLongerThanTheFileIsRefusedUnread) {
+  const Bytes file = test::ReadFileBytes(std::filesystem::path(VORBELLE_TESTS_DIR) /
+                                         "picture/data/text_chunk_claims_2gb.png");
+  ASSERT_EQ(file.size(), 275u);
+  const PictureReadResult r = Read(file);
+  EXPECT_EQ(r.status, Status::Failed);
+  EXPECT_EQ(r.error, "το αρχείο τελειώνει πριν από τα pixels της εικόνας");
+}
+
 // tests/picture/data/rle8_16x9.bmp: 16 x 9 pixels, RLE8, a table of 24
 // colours (entry i: blue 5i, green 255 - 8i, red 8i), made by hand with
 // encoded runs, absolute runs of odd and even length, end-of-line and
