@@ -23,6 +23,9 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+// Small pictures are enough to reach every branch, and keep each run quick.
+constexpr int kAllocationLimitMb = 4;
+
 const std::vector<RgbQuad> kRow = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {255, 255, 255, 0}};
 
 bool SamePicture(const IndexedPicture& a, const IndexedPicture& b) {
@@ -52,6 +55,9 @@ void ReadAndRoundTrip(std::span<const uint8_t> bytes, std::span<const RgbQuad> p
     Check(p.Width < 8 || p.Height < 8);
   }
 
+  // Read back at 8 bits a pixel, a picture Qt read at fewer may pass the
+  // allocation limit set below, which the reader then rightly refuses.
+  if (int64_t(p.Width) * p.Height > int64_t(kAllocationLimitMb) << 20) return;
   // Both files are paletted, so the palette to match to plays no part.
   const std::vector<uint8_t> bmp = WriteBmp8(p);
   const PictureReadResult fromBmp = ReadPicture(bmp, {});
@@ -69,8 +75,7 @@ void ReadAndRoundTrip(std::span<const uint8_t> bytes, std::span<const RgbQuad> p
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Small pictures are enough to reach every branch, and keep each run quick.
-  QImageReader::setAllocationLimit(4);
+  QImageReader::setAllocationLimit(kAllocationLimitMb);
   return 0;
 }
 

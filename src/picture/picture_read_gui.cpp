@@ -53,17 +53,18 @@ bool DeclaresNoPixels(std::span<const uint8_t> b) {
 // would start at or past the file's end has none at all: Qt would read
 // whatever follows the colour table instead.
 bool EndsBeforeItsPixels(std::span<const uint8_t> b) {
-  if (b.size() < 30 || b[0] != 'B' || b[1] != 'M') return false;
+  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return false;
   const uint32_t header = Little32(b, 14);
   const uint64_t start = std::max<uint64_t>(Little32(b, 10), 14 + uint64_t(header));
   if (start >= b.size()) return true;
   uint64_t width, height, bits;
-  if (header == 12) {  // the old header: 16-bit sizes, never compressed
+  if (header < 40) {  // the old header's 16-bit sizes, which Qt also reads for shorter ones
+    if (b.size() < 26) return true;
     width = uint64_t(b[18] | b[19] << 8);
     height = uint64_t(b[20] | b[21] << 8);
     bits = uint64_t(b[24] | b[25] << 8);
   } else {
-    if (b.size() < 34) return false;
+    if (b.size() < 34) return true;
     const uint32_t compression = Little32(b, 30);
     constexpr uint32_t kBitFields = 3, kAlphaBitFields = 6;
     if (compression != BI_RGB && compression != kBitFields && compression != kAlphaBitFields)

@@ -494,6 +494,12 @@ TEST(ReadPicture, AnUncompressedBitmapCutShortInItsPixelsFails) {
       EXPECT_EQ(r.error, "το αρχείο τελειώνει πριν από τα pixels της εικόνας") << cut;
     }
   }
+  // Found by fuzzing: 28 bytes whose header size is 0, which Qt reads with the
+  // old header's 16-bit sizes as a 155 x 31016 bitmap of one bit a pixel.
+  const Bytes sizeZero = {'B', 'M', 0, 0, 0xDF, 0, 0x45, 1, 0, 0, 0, 0, 0,    0,
+                          0,   0,   0, 0, 0x9B, 0, 0x28, 0x79, 1, 0, 1, 0, 0xFF, 0};
+  EXPECT_EQ(Read(sizeZero).status, Status::Failed);
+  EXPECT_EQ(Read(sizeZero).error, "το αρχείο τελειώνει πριν από τα pixels της εικόνας");
   // Bytes after the last row are no harm.
   Bytes longer = whole;
   longer.insert(longer.end(), 7, 0);
