@@ -1348,7 +1348,9 @@ class MonkeySoak : public test::FormsTest {
         m.LastSaved = now;
         m.EditedSinceSave = false;
       }
-      if (now != m.LastSaved && !v->Modified) fail("its bytes differ from the last save but it is not modified");
+      if (now != m.LastSaved && !v->Modified)
+        fail("its bytes differ from the last save but it is not modified, first at " +
+             FirstDifference(now, m.LastSaved, {}));
       if (now == m.LastSaved && v->Modified && !m.EditedSinceSave) fail("modified without an edit");
     }
   }
