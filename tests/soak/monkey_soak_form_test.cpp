@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
@@ -114,8 +115,11 @@ class Hand {
   // Told of every press and release before it happens, at its point of the screen.
   std::function<void(QWidget* window, QPoint, Qt::MouseButton)> BeforePress;
   std::function<void(QPoint, Qt::MouseButton)> BeforeRelease;
+  // Whether a press at a point of a window reaches what the monkey aims at.
+  std::function<bool(QWidget* aimed, QPoint)> Reaches;
 
   void Press(QWidget* w, Qt::MouseButton b, QPoint p, Qt::KeyboardModifiers m = {}) {
+    if (!held_ && Reaches && !Reaches(w, w->mapToGlobal(p))) return;
     if (!window_) window_ = WindowOf(w);
     if (BeforePress && !held_) BeforePress(w->window(), w->mapToGlobal(p), b);
     held_ |= b;
@@ -192,6 +196,7 @@ struct Effects {
     Kind What;
     int ViewId;
     int Width = 0, Height = 0;  // a picture's, in pixels
+    int PaletteCount = 0;       // a palette's entries, as the step began
   };
   std::map<int, std::vector<Span>> Edits;  // by view id
   std::set<int> Saves;                     // views whose save may have run (header fix)
@@ -224,9 +229,28 @@ class MonkeySoak : public test::FormsTest {
     hand_.BeforePress = [this](QWidget* window, QPoint global, Qt::MouseButton b) {
       QWidget* w = window->childAt(window->mapFromGlobal(global));
       if (!w) w = window;
+      // The title bar of a view's window, where its close button may be.
+      for (QWidget* up = w; up; up = up->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(up)) {
+          if (auto* v = qobject_cast<TChildForm*>(sub->widget()); v && !v->isAncestorOf(w) && v != w) {
+            effects_.Closes = true;
+            AllowSave(v, NameOf(v->FileName));
+          }
+          break;
+        }
       while (w && !qobject_cast<TChildForm*>(w) && w != ClipForm) w = w->parentWidget();
       if (auto* v = qobject_cast<TChildForm*>(w)) AllowPasteCommit(v);
       dragMayDrop_ = w && b != Qt::RightButton;
+    };
+    // The monkey aims at views, tool windows and their controls: a view moved
+    // under the frame's menu bar or tool bar is not clicked through them.
+    hand_.Reaches = [](QWidget* aimed, QPoint global) {
+      if (aimed->window() != MainForm) return true;
+      for (QWidget* w = MainForm->childAt(MainForm->mapFromGlobal(global)); w; w = w->parentWidget()) {
+        if (w == aimed) return true;
+        if (qobject_cast<QMenuBar*>(w) || qobject_cast<QToolBar*>(w)) return false;
+      }
+      return true;
     };
     hand_.BeforeRelease = [this](QPoint global, Qt::MouseButton b) {
       if (dragMayDrop_ && b != Qt::RightButton) AllowDropAt(global);
@@ -494,6 +518,7 @@ class MonkeySoak : public test::FormsTest {
       answer = QString::fromStdString(PathOf(rng.Percent(50) ? "missing.gb" : "folder.gb"));
       effects_.ErrorsExpected = true;
     }
+    if (answer && BrokenPaletteBeside(NameOf(*answer))) effects_.ErrorsExpected = true;
     Note() << "open " << (answer ? NameOf(*answer) : std::string("(cancel)"));
     test::Scripted().FileAnswers.push_back(answer);
     ActivateMain();
@@ -502,6 +527,19 @@ class MonkeySoak : public test::FormsTest {
       case 1: QTest::keyClick(WindowOf(MainForm), Qt::Key_O, Qt::ControlModifier); break;
       default: hand_.Click(MainForm->OpenSpdBtn, Qt::LeftButton, MainForm->OpenSpdBtn->rect().center());
     }
+  }
+
+  // Opening an image reads the palette file of its name, and says so when
+  // that file is no palette.
+  bool BrokenPaletteBeside(const std::string& image) const {
+    const std::string stem = fs::path(image).stem().string();
+    for (const char* ext : {".VRP", ".vrp"}) {
+      const auto found = files_.find(stem + ext);
+      if (found == files_.end()) continue;
+      const PaletteParseError e = ParsePaletteFile(found->second, PaletteFileKind::Vrp).Error;
+      return e == PaletteParseError::BadMagic || e == PaletteParseError::BadFormatByte;
+    }
+    return false;
   }
 
   void QueueAnswers(Rng& rng) {
@@ -970,7 +1008,7 @@ class MonkeySoak : public test::FormsTest {
     TChildForm* a = MainForm->ActiveMDIChild();
     if (!a) return;
     QueueAnswers(rng);
-    effects_.Writes.push_back({"", Effects::Kind::Palette, IdOf(a)});
+    effects_.Writes.push_back({"", Effects::Kind::Palette, IdOf(a), 0, 0, a->PaletteCount});
     const int what = rng.Below(3);
     std::optional<QString> answer;
     if (what == 0) {
@@ -1153,29 +1191,39 @@ class MonkeySoak : public test::FormsTest {
     if (w->isVisible()) test::Activate(w);
   }
 
+  // Runs from a timer inside whatever loop is running, so it only schedules
+  // what the monkey does: the loop of the menu or dialog must go on to act.
   void AnswerPopup() {
-    if (QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      QWindow* w = menu->windowHandle();
-      if (!w || !rng_) {
-        menu->close();
-        return;
-      }
-      if (rng_->Percent(40)) {
-        Note() << " [menu: Esc]";
-        QTest::keyClick(w, Qt::Key_Escape);
-      } else {
-        const int downs = rng_->Between(1, 12);
-        Note() << " [menu: " << downs << " down, Enter]";
-        for (int i = 0; i < downs && menu && menu->isVisible(); ++i) QTest::keyClick(w, Qt::Key_Down);
-        if (menu && menu->isVisible()) QTest::keyClick(w, Qt::Key_Return);
-      }
-      if (menu && menu->isVisible()) menu->close();
+    if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      if (answering_ == menu) return;
+      answering_ = menu;
+      // The context menus of scroll bars and edit boxes only scroll and edit
+      // text; any other menu (one of the menu bar, a view window's system
+      // menu) reached by a stray click is closed again.
+      QWidget* owner = menu->parentWidget();
+      const bool choose = rng_ && (qobject_cast<QScrollBar*>(owner) || qobject_cast<QLineEdit*>(owner)) &&
+                          rng_->Percent(60);
+      const int downs = choose ? rng_->Between(1, 12) : 0;
+      Note() << " [" << (owner ? owner->metaObject()->className() : "?") << " menu: "
+             << (choose ? std::to_string(downs) + " down, Enter" : std::string("Esc")) << "]";
+      QTimer::singleShot(0, menu, [menu, downs] {
+        QWindow* w = menu->windowHandle();
+        if (!w) {
+          menu->close();
+        } else if (downs == 0) {
+          QTest::keyClick(w, Qt::Key_Escape);
+        } else {
+          for (int i = 0; i < downs; ++i) QTest::keyClick(w, Qt::Key_Down);
+          QTest::keyClick(w, Qt::Key_Return);
+        }
+      });
       return;
     }
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && !(modal == GotoForm && goToRunning_)) {
+    if (modal && !(modal == GotoForm && goToRunning_) && answering_ != modal) {
+      answering_ = modal;
       unexpectedDialog_ = modal->metaObject()->className();
-      modal->close();
+      QTimer::singleShot(0, modal, [modal] { modal->close(); });
     }
   }
 
@@ -1255,9 +1303,7 @@ class MonkeySoak : public test::FormsTest {
       }
       case Effects::Kind::Palette: {
         const ParsedPalette parsed = ParsePaletteFile(bytes, PaletteFileKind::Vrp);
-        if (parsed.Error != PaletteParseError::None) return false;
-        if (view == open.end()) return true;
-        return parsed.Count == view->second->PaletteCount;
+        return parsed.Error == PaletteParseError::None && parsed.Count == w.PaletteCount;
       }
       case Effects::Kind::Picture: {
         const PictureReadResult read = ReadPicture(bytes, {});
@@ -1339,7 +1385,9 @@ class MonkeySoak : public test::FormsTest {
       }
       if (now.size() != m.Shadow.size()) fail("the image changed its size");
       else if (!outside.empty()) fail("bytes changed where this step edits nothing, first at " + outside);
-      if (!allowed.empty()) m.EditedSinceSave = true;
+      // An edit that wrote the same bytes still marks the view, and so does a
+      // header fix that a failed save left behind.
+      if (!allowed.empty() || (effects_.Saves.count(id) && now != m.Shadow)) m.EditedSinceSave = true;
       m.Shadow = now;
 
       // A completed save: the file holds the bytes and the view is no longer modified.
@@ -1528,6 +1576,7 @@ class MonkeySoak : public test::FormsTest {
   int lastId_ = 0;
   bool dragMayDrop_ = false;
   QTimer popupWatch_;
+  QPointer<QWidget> answering_;  // the popup or dialog already answered
   Rng* rng_ = nullptr;  // the step's stream, for what answers the popups
   bool goToRunning_ = false;
   std::string unexpectedDialog_;
