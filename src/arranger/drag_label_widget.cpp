@@ -23,6 +23,8 @@ void TDragLabel::BeginDrag(QPoint press) {
   EndDrag();
   state_ = State::Waiting;
   press_ = press;
+  // Called from the press: the buttons held now are the drag's.
+  buttons_ = QGuiApplication::mouseButtons();
   // Escape may go to any widget that has the keyboard, so the label listens
   // to the whole application until the drag ends.
   qApp->installEventFilter(this);
@@ -83,6 +85,9 @@ bool TDragLabel::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     case QEvent::MouseButtonRelease: {
+      // Another button pressed during the drag does nothing, and neither
+      // does its release: the drag drops where its own button is let go.
+      if (buttons_ && !(static_cast<QMouseEvent*>(event)->button() & buttons_)) return true;
       const bool drop = state_ == State::Dragging;
       EndDrag();
       if (drop) DropAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());

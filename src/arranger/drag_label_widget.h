@@ -41,6 +41,7 @@ class TDragLabel : public QLabel {
 
   State state_ = State::Idle;
   QPoint press_;
+  Qt::MouseButtons buttons_;
 };
 
 }  // namespace vorbelle

@@ -1,5 +1,7 @@
 #include "image/header_fix.h"
 
+#include <algorithm>
+
 namespace vorbelle {
 
 void FixGameBoyChecksum(std::span<uint8_t> image) {
@@ -28,11 +30,19 @@ void FixGbaChecksum(std::span<uint8_t> image) {
   image[0xBF] = uint8_t(sum >> 8);
 }
 
-void ApplyHeaderFix(std::string_view upperExt, std::span<uint8_t> image) {
+bool ApplyHeaderFix(std::string_view upperExt, std::span<uint8_t> image) {
+  // Each fix writes only its stored bytes: those tell whether anything changed.
+  const auto fixed = [&image](size_t first, size_t count, void (*fix)(std::span<uint8_t>)) {
+    if (image.size() < first + count) return false;
+    uint8_t before[3];
+    std::copy_n(image.begin() + ptrdiff_t(first), count, before);
+    fix(image);
+    return !std::equal(before, before + count, image.begin() + ptrdiff_t(first));
+  };
   if (upperExt == ".GB" || upperExt == ".GBC")
-    FixGameBoyChecksum(image);
-  else if (upperExt == ".GBA")
-    FixGbaChecksum(image);
+    return image.size() >= 0x150 && fixed(0x14E, 2, FixGameBoyChecksum);
+  if (upperExt == ".GBA") return image.size() >= 0xC0 && fixed(0xBD, 3, FixGbaChecksum);
+  return false;
 }
 
 }  // namespace vorbelle

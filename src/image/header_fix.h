@@ -16,7 +16,8 @@ void FixGameBoyChecksum(std::span<uint8_t> image);
 void FixGbaChecksum(std::span<uint8_t> image);
 
 // Applies the fix that the upper-cased extension at opening selects (".GB",
-// ".GBC", ".GBA"); any other extension, or none, changes nothing.
-void ApplyHeaderFix(std::string_view upperExt, std::span<uint8_t> image);
+// ".GBC", ".GBA"); any other extension, or none, changes nothing. True when
+// a byte of the image changed.
+bool ApplyHeaderFix(std::string_view upperExt, std::span<uint8_t> image);
 
 }  // namespace vorbelle

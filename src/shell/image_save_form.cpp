@@ -15,7 +15,9 @@ namespace vorbelle {
 
 bool TChildForm::SaveImage(const QString& name) {
   if (SaveRunning()) return false;  // the bytes are being written already
-  ApplyHeaderFix(FileExt.toStdString(), {RomData, size_t(RomSize)});
+  // The fixed bytes are an edit like any other: should the write fail, the
+  // view holds bytes its file does not, and closing it must ask.
+  if (ApplyHeaderFix(FileExt.toStdString(), {RomData, size_t(RomSize)})) Modified = true;
   SaveOptions options;
   // A file deleted while its view was open comes back with the mode it had.
   if (name == FileName) options.ModeIfMissing = FileMode;

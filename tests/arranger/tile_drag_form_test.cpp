@@ -152,6 +152,34 @@ TEST_F(TileDrag, EscapeEndsTheDragWithoutADrop) {
   EXPECT_FALSE(MainForm->DropUndoValid);
 }
 
+// Found by the monkey soak: the release of a button pressed during the drag
+// dropped the tile where that button was let go.
+TEST_F(TileDrag, AnotherButtonDuringADragNeitherDropsNorEndsIt) {
+  OpenTwo();
+  const Bytes before = test::RomBytes(gb);
+  for (Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton}) {
+    SCOPED_TRACE(other);
+    mouse.Press(sms, Qt::LeftButton, Cell(sms, 1, 1));
+    mouse.Move(gb, Cell(gb, 2, 2));
+    ASSERT_EQ(OverrideCursor(), Qt::DragCopyCursor);
+    mouse.Press(gb, other, Cell(gb, 2, 2));
+    mouse.Release(gb, other, Cell(gb, 2, 2));
+    EXPECT_EQ(gb->Rom, before);
+    EXPECT_FALSE(MainForm->DropUndoValid);
+    EXPECT_EQ(OverrideCursor(), Qt::DragCopyCursor);  // the drag goes on
+    // The drag's own button drops, where it is let go.
+    mouse.Move(gb, Cell(gb, 5, 3));
+    mouse.Release(gb, Qt::LeftButton, Cell(gb, 5, 3));
+    EXPECT_EQ(OverrideCursor(), std::nullopt);
+    EXPECT_EQ(BytesAt(gb, OffsetOf(gb, 2, 2), 16), Bytes(before.begin() + OffsetOf(gb, 2, 2),
+                                                          before.begin() + OffsetOf(gb, 2, 2) + 16));
+    EXPECT_TRUE(MainForm->DropUndoValid);
+    EXPECT_EQ(MainForm->DropUndoOffset, OffsetOf(gb, 5, 3));
+    gb->Undodrop1->trigger();
+    EXPECT_EQ(gb->Rom, before);
+  }
+}
+
 TEST_F(TileDrag, ClosingTheSourceViewDuringADragDropsNothing) {
   OpenTwo();
   const Bytes before = test::RomBytes(gb);
@@ -372,6 +400,33 @@ TEST_F(TileDrag, UndoRestoresTheLastDropOnceAndTouchesNothingElse) {
   gb->RomData[target] ^= 0xFF;
   gb->Undodrop1->trigger();
   EXPECT_EQ(gb->RomData[target], uint8_t(original[0] ^ 0xFF));
+}
+
+// Found by the monkey soak: an undo after a save gave the view its old bytes
+// back but left it clean, so closing it dropped them without a question. An
+// undo that changes no byte leaves Modified as it was.
+TEST_F(TileDrag, UndoOfADropAfterASaveMakesTheViewModifiedAgain) {
+  OpenTwo();
+  // The tile dropped onto gb's cell (4, 3): another view's, or that cell's own.
+  struct Case {
+    const char* name;
+    bool changes;
+  };
+  const Case cases[] = {{"another tile", true}, {"the tile itself", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPoint from = c.changes ? Cell(sms, 1, 2) : Cell(gb, 4, 3);
+    QWidget* source = c.changes ? static_cast<QWidget*>(sms) : gb;
+    const int d = QApplication::startDragDistance() / 2 + 1;
+    mouse.Drag(source, from, gb, Cell(gb, 4, 3) + (c.changes ? QPoint() : QPoint(d, d)));
+    ASSERT_TRUE(MainForm->DropUndoValid);
+    ASSERT_TRUE(gb->SaveImage(gb->FileName));
+    ASSERT_FALSE(gb->Modified);
+    const Bytes saved = test::ReadFileBytes(gb->FileName.toStdString());
+    gb->Undodrop1->trigger();
+    EXPECT_EQ(gb->Modified, c.changes);
+    EXPECT_EQ(test::RomBytes(gb) != saved, c.changes);
+  }
 }
 
 TEST_F(TileDrag, APressInAViewEndsTheUndoAPressInTheArrangerDoesNot) {

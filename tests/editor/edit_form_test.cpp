@@ -467,7 +467,9 @@ TEST_F(EditFormTest, FourRotationsAndEightRollsGiveTheTileBack) {
   }
 }
 
-TEST_F(EditFormTest, UndoRestoresBytesAndLeavesModified) {
+// Undo never clears Modified; after a save the undone bytes differ from the
+// file again, so the view is modified and closing it asks.
+TEST_F(EditFormTest, UndoRestoresBytesAndKeepsTheViewModified) {
   for (const bool saveBetween : {false, true}) {
     SCOPED_TRACE(saveBetween ? "saved before the undo" : "not saved");
     TChildForm* view = OpenGb("undo.gb", test::RandomBytes(size_t(kGbPage), 8));
@@ -487,17 +489,19 @@ TEST_F(EditFormTest, UndoRestoresBytesAndLeavesModified) {
     EXPECT_EQ(BytesAt(view, t, 16), original);
     EXPECT_EQ(EditorPixels(), pixels);
     EXPECT_EQ(CellPixels(view, 4, 7), pixels);
-    EXPECT_EQ(view->Modified, !saveBetween);
+    EXPECT_TRUE(view->Modified);
     EXPECT_EQ(view->Undo.UndoCount, 0);
     EXPECT_FALSE(EditForm->SpeedButton4->isEnabled());
     // An empty stack: undo does nothing more.
     EditForm->SpeedButton4Click();
     EXPECT_EQ(BytesAt(view, t, 16), original);
-    EXPECT_EQ(view->Modified, !saveBetween);
+    EXPECT_TRUE(view->Modified);
     test::Scripted().MessageAnswers.push_back(IDNO);
     MainForm->Close1Click();
     ProcessEvents();
+    EXPECT_EQ(test::Scripted().Messages.size(), 1u);  // the save question
     ASSERT_EQ(MainForm->MDIChildCount(), 0);
+    test::Scripted().Reset();
   }
 }
 

@@ -182,5 +182,32 @@ TEST(HeaderFix, RealGbaImagesKeepTheirComplementAndGetTheirWord) {
   }
 }
 
+// A save whose fix changed the image must leave the view modified should the
+// write fail, so the fix tells whether it changed a byte.
+TEST(HeaderFix, TellsWhetherItChangedAByte) {
+  const struct {
+    const char* ext;
+    size_t size;
+    bool first;   // the first fix of random bytes changes them
+    bool second;  // the fix again, at once
+  } cases[] = {
+      {".GB", 0x8000, true, false},   {".GBC", 0x20000 + 77, true, false}, {".GBA", 0xC0, true, false},
+      {".GBA", 0x3000, true, false},  {".GB", 0x14F, false, false},         {".GBA", 0xBF, false, false},
+      {".SMC", 0x8000, false, false}, {"", 0x8000, false, false},
+      // Below one bank the word leaves an empty sum: each fix stores another.
+      {".GB", 0x150, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ext) + " " + std::to_string(c.size));
+    Bytes image = test::RandomBytes(c.size, 9);
+    const Bytes original = image;
+    EXPECT_EQ(ApplyHeaderFix(c.ext, image), c.first);
+    EXPECT_EQ(image != original, c.first);
+    const Bytes once = image;
+    EXPECT_EQ(ApplyHeaderFix(c.ext, image), c.second);
+    EXPECT_EQ(image != once, c.second);
+  }
+}
+
 }  // namespace
 }  // namespace vorbelle

@@ -14,6 +14,7 @@
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "shell/main_form.h"
+#include "image/header_fix.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
 
@@ -391,6 +392,45 @@ TEST_F(SaveCloseTest, FailedSaveAsKeepsTheOldNameAndCaption) {
   Bytes expected = image;
   expected[0x180] ^= 0x5A;
   EXPECT_EQ(dir.Read("first.bin"), expected);
+}
+
+// Found by the monkey soak: a save that failed after its header fix had
+// changed the bytes left an unmodified view, so closing it asked nothing.
+TEST_F(SaveCloseTest, FailedSaveOfAViewItsHeaderFixChangedLeavesItModified) {
+  const Bytes fixedGba = [] {
+    Bytes b = test::RandomBytes(0x200, 8);
+    ApplyHeaderFix(".GBA", b);
+    return b;
+  }();
+  const struct {
+    const char* name;
+    Bytes image;
+    bool modified;
+  } cases[] = {
+      {"wrong.gba", test::RandomBytes(0x200, 8), true},
+      {"wrong.gb", test::RandomBytes(0x8000, 9), true},
+      {"right.gba", fixedGba, false},
+      {"plain.smc", test::RandomBytes(0x200, 10), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChildForm* view = Open(c.name, c.image);
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->Modified);
+    test::Scripted().FileAnswers.push_back(QString::fromStdString(Sub("folder.bin").string()));
+    MainForm->SaveAs1Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(view->Modified, c.modified);
+    EXPECT_EQ(test::RomBytes(view) != c.image, c.modified);
+    EXPECT_EQ(dir.Read(c.name), c.image);
+    // Closing asks exactly when the view holds bytes its file does not.
+    Answer({IDNO});
+    MainForm->Close1Click();
+    ProcessEvents();
+    EXPECT_EQ(Messages().size(), c.modified ? 2u : 1u);
+    ASSERT_EQ(MainForm->MDIChildCount(), 0);
+    test::Scripted().Reset();
+  }
 }
 
 // --- closing ---
