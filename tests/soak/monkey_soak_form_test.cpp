@@ -1195,8 +1195,13 @@ class MonkeySoak : public test::FormsTest {
   // what the monkey does: the loop of the menu or dialog must go on to act.
   void AnswerPopup() {
     if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      if (answering_ == menu) return;
+      if (answering_ == menu) {
+        // Enter on an entry that is disabled leaves the menu open.
+        if (answered_) menu->close();
+        return;
+      }
       answering_ = menu;
+      answered_ = false;
       // The context menus of scroll bars and edit boxes only scroll and edit
       // text; any other menu (one of the menu bar, a view window's system
       // menu) reached by a stray click is closed again.
@@ -1206,7 +1211,8 @@ class MonkeySoak : public test::FormsTest {
       const int downs = choose ? rng_->Between(1, 12) : 0;
       Note() << " [" << (owner ? owner->metaObject()->className() : "?") << " menu: "
              << (choose ? std::to_string(downs) + " down, Enter" : std::string("Esc")) << "]";
-      QTimer::singleShot(0, menu, [menu, downs] {
+      QTimer::singleShot(0, menu, [this, menu, downs] {
+        answered_ = true;
         QWindow* w = menu->windowHandle();
         if (!w) {
           menu->close();
@@ -1577,6 +1583,7 @@ class MonkeySoak : public test::FormsTest {
   bool dragMayDrop_ = false;
   QTimer popupWatch_;
   QPointer<QWidget> answering_;  // the popup or dialog already answered
+  bool answered_ = false;        // and its answer has been given
   Rng* rng_ = nullptr;  // the step's stream, for what answers the popups
   bool goToRunning_ = false;
   std::string unexpectedDialog_;
