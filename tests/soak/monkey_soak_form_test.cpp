@@ -1301,11 +1301,21 @@ class MonkeySoak : public test::FormsTest {
     switch (w.What) {
       case Effects::Kind::Image: {
         if (view != open.end()) return bytes == test::RomBytes(view->second);
-        if (!model) return false;
-        // The view closed after saving: its bytes as they were, with the header fix.
+        if (!model || bytes.size() != model->Shadow.size()) return false;
+        // The view closed after saving: its bytes as they were, apart from what
+        // this step may have edited before the close (a press that placed a
+        // waiting block), with the header fix.
+        const std::string ext = model->FileExt.toStdString();
         Bytes fixed = model->Shadow;
-        ApplyHeaderFix(model->FileExt.toStdString(), fixed);
-        return bytes == model->Shadow || bytes == fixed;
+        ApplyHeaderFix(ext, fixed);
+        if (bytes == model->Shadow || bytes == fixed) return true;
+        const auto edits = effects_.Edits.find(w.ViewId);
+        if (edits == effects_.Edits.end()) return false;
+        // The stored checksum then follows from bytes this model does not know.
+        std::vector<Span> allowed = edits->second;
+        if (ext == ".GB" || ext == ".GBC") allowed.push_back({0x14E, 0x150});
+        if (ext == ".GBA") allowed.push_back({0xBD, 0xC0});
+        return FirstDifference(bytes, model->Shadow, allowed).empty();
       }
       case Effects::Kind::Palette: {
         const ParsedPalette parsed = ParsePaletteFile(bytes, PaletteFileKind::Vrp);
@@ -1482,8 +1492,13 @@ class MonkeySoak : public test::FormsTest {
         if (named && WriteMatches(w, bytes, open)) matched = true;
       }
       if (!matched) {
+        std::string where;
+        if (known != files_.end()) where = ", first at " + FirstDifference(bytes, known->second, {});
+        for (const Effects::Write& w : effects_.Writes)
+          if (const ViewModel* m = ModelOf(w.ViewId); m && w.Name == name && w.What == Effects::Kind::Image)
+            where += "; from its view's bytes at " + FirstDifference(bytes, m->Shadow, {});
         failures.push_back("the file " + name + (known == files_.end() ? " appeared" : " changed") +
-                           " without a completed save of those bytes");
+                           " without a completed save of those bytes" + where);
         continue;
       }
       files_[name] = bytes;
@@ -1549,6 +1564,10 @@ class MonkeySoak : public test::FormsTest {
       ProcessEvents();
       rng_ = nullptr;
       recentSteps.back() = note_.str();
+      if (settings.Trace) {
+        std::fprintf(stderr, "  %s\n", recentSteps.back().c_str());
+        std::fflush(stderr);
+      }
       ++ran;
       const std::vector<std::string> failures = CheckStep();
       if (!failures.empty()) {
