@@ -679,15 +679,20 @@ class MonkeySoak : public test::FormsTest {
     hand_.Release(target, Qt::LeftButton, to);
   }
 
+  // An item of the active view's Edit menu, given by its shortcut or chosen in the menu.
+  void EditCommand(Rng& rng, Qt::Key shortcut, QAction* TChildForm::*item) {
+    if (rng.Percent(50))
+      QTest::keyClick(WindowOf(MainForm), shortcut, Qt::ControlModifier);
+    else if (TChildForm* active = MainForm->ActiveMDIChild())
+      Choose(active->Edit1, active->*item);
+  }
+
   void Copy(Rng& rng) {
     TChildForm* v = SomeView(rng);
     if (!v) return OpenImage(rng);
     BringForward(v, rng);
     Note() << "copy from " << Describe(MainForm->ActiveMDIChild());
-    if (rng.Percent(50))
-      QTest::keyClick(WindowOf(MainForm), Qt::Key_C, Qt::ControlModifier);
-    else if (TChildForm* active = MainForm->ActiveMDIChild())
-      Choose(active->Edit1, active->Copy1);
+    EditCommand(rng, Qt::Key_C, &TChildForm::Copy1);
   }
 
   void Paste(Rng& rng) {
@@ -696,10 +701,7 @@ class MonkeySoak : public test::FormsTest {
     BringForward(v, rng);
     QueueAnswers(rng);
     Note() << "paste into " << Describe(MainForm->ActiveMDIChild());
-    if (rng.Percent(50))
-      QTest::keyClick(WindowOf(MainForm), Qt::Key_V, Qt::ControlModifier);
-    else if (TChildForm* active = MainForm->ActiveMDIChild())
-      Choose(active->Edit1, active->Paste1);
+    EditCommand(rng, Qt::Key_V, &TChildForm::Paste1);
   }
 
   // Moves a waiting block with any button, or places it with a press beside it.
@@ -736,10 +738,7 @@ class MonkeySoak : public test::FormsTest {
     BringForward(v, rng);
     Note() << "undo drop";
     AllowDropUndo();
-    if (rng.Percent(50))
-      QTest::keyClick(WindowOf(MainForm), Qt::Key_Z, Qt::ControlModifier);
-    else if (TChildForm* active = MainForm->ActiveMDIChild())
-      Choose(active->Edit1, active->Undodrop1);
+    EditCommand(rng, Qt::Key_Z, &TChildForm::Undodrop1);
   }
 
   void ViewMenus(Rng& rng) {
