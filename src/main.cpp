@@ -1,9 +1,11 @@
 // Vorbelle: a tile graphics editor for cartridge images.
 
 #include <QScreen>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
+#include "image/system_error.h"
 #include "platform/platform.h"
 #include "shell/command_line_app.h"
 #include "shell/main_form.h"
@@ -16,7 +18,15 @@ int main(int argc, char** argv) {
       vorbelle::ReadCommandLine(vorbelle::ArgumentsOf(argc, argv));
   if (!line.StartWindow) {
     std::fputs(line.Output.toUtf8().constData(), stdout);
+    // An answer that never reached its reader is a failure.
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const int writeError = errno;
     std::fputs(line.Error.toUtf8().constData(), stderr);
+    if (!written && line.ExitCode == 0) {
+      std::fprintf(stderr, "vorbelle: η έξοδος δεν γράφτηκε (%s)\n",
+                   vorbelle::SystemErrorText(writeError).c_str());
+      return 1;
+    }
     return line.ExitCode;
   }
   int qtArgc = 1;

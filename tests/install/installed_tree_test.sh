@@ -46,6 +46,14 @@ version=$(run --version); rc=$?
 release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$prefix/share/metainfo/$id.metainfo.xml" | head -1)
 [[ $rc -eq 0 && "$version" == "Vorbelle $release" ]] ||
   fail "--version says '$version' (exit $rc), the metainfo's latest release is '$release'"
+# An answer that cannot be written is no answer: a full disk gives a failure.
+if [[ -w /dev/full ]]; then
+  for args in --help --version; do
+    run $args >/dev/full 2>"$prefix/err"; rc=$?
+    [[ $rc -ne 0 && -s "$prefix/err" ]] ||
+      fail "vorbelle $args into a full disk: exit $rc, error '$(cat "$prefix/err")'"
+  done
+fi
 out=$(run -x 2>"$prefix/err"); rc=$?
 [[ $rc -ne 0 && -z "$out" ]] && grep -q "'-x'" "$prefix/err" ||
   fail "unknown option: exit $rc, output '$out', error '$(cat "$prefix/err")'"
@@ -55,6 +63,11 @@ tiles() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/vorb
 out=$(tiles --help 2>"$prefix/err"); rc=$?
 [[ $rc -eq 0 && "$out" == "Χρήση: vorbelle-tiles"* && ! -s "$prefix/err" ]] ||
   fail "vorbelle-tiles --help: exit $rc, error '$(cat "$prefix/err")'"
+if [[ -w /dev/full ]]; then
+  tiles --help >/dev/full 2>"$prefix/err"; rc=$?
+  [[ $rc -ne 0 && -s "$prefix/err" ]] ||
+    fail "vorbelle-tiles --help into a full disk: exit $rc, error '$(cat "$prefix/err")'"
+fi
 out=$(tiles convert x 2>"$prefix/err"); rc=$?
 [[ $rc -eq 2 && -z "$out" ]] && grep -q "'convert'" "$prefix/err" ||
   fail "vorbelle-tiles convert: exit $rc, output '$out', error '$(cat "$prefix/err")'"
