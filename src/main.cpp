@@ -1,13 +1,11 @@
 // Vorbelle: a tile graphics editor for cartridge images.
 
 #include <QScreen>
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 
-#include "image/system_error.h"
 #include "platform/platform.h"
 #include "shell/command_line_app.h"
+#include "shell/console_answer.h"
 #include "shell/main_form.h"
 #include "shell/vorbelle_app.h"
 
@@ -17,17 +15,8 @@ int main(int argc, char** argv) {
   const vorbelle::TCommandLine line =
       vorbelle::ReadCommandLine(vorbelle::ArgumentsOf(argc, argv));
   if (!line.StartWindow) {
-    std::fputs(line.Output.toUtf8().constData(), stdout);
-    // An answer that never reached its reader is a failure.
-    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    const int writeError = errno;
-    std::fputs(line.Error.toUtf8().constData(), stderr);
-    if (!written && line.ExitCode == 0) {
-      std::fprintf(stderr, "vorbelle: η έξοδος δεν γράφτηκε (%s)\n",
-                   vorbelle::SystemErrorText(writeError).c_str());
-      return 1;
-    }
-    return line.ExitCode;
+    return vorbelle::WriteConsoleAnswer("vorbelle", line.Output.toStdString(), line.Error.toStdString(),
+                                        line.ExitCode);
   }
   int qtArgc = 1;
   vorbelle::TApplication app(qtArgc, argv);
