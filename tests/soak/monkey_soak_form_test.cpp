@@ -1293,6 +1293,23 @@ class MonkeySoak : public test::FormsTest {
     return it == views_.end() ? nullptr : &it->second;
   }
 
+  std::vector<Span> EditsOf(int id) const {
+    const auto spans = effects_.Edits.find(id);
+    return spans == effects_.Edits.end() ? std::vector<Span>{} : spans->second;
+  }
+
+  // What a save in this step gives: the view's bytes of the last step with the
+  // spans the step may edit as they are now, then the header fix, whose stored
+  // checksum follows from those edits too.
+  static Bytes SavedAfterEdits(const ViewModel& m, const Bytes& now, const std::vector<Span>& edits) {
+    Bytes saved = m.Shadow;
+    for (const Span& s : edits)
+      for (int64_t i = std::max<int64_t>(s.Begin, 0); i < s.End && i < int64_t(std::min(saved.size(), now.size())); ++i)
+        saved[size_t(i)] = now[size_t(i)];
+    ApplyHeaderFix(m.FileExt.toStdString(), saved);
+    return saved;
+  }
+
   // Whether bytes now in a file are what the declared write would have put there.
   bool WriteMatches(const Effects::Write& w, const Bytes& bytes, const std::map<int, TChildForm*>& open) const {
     const auto view = open.find(w.ViewId);
@@ -1304,17 +1321,9 @@ class MonkeySoak : public test::FormsTest {
         // The view closed after saving: its bytes as they were, apart from what
         // this step may have edited before the close (a press that placed a
         // waiting block), with the header fix.
-        const std::string ext = model->FileExt.toStdString();
-        Bytes fixed = model->Shadow;
-        ApplyHeaderFix(ext, fixed);
-        if (bytes == model->Shadow || bytes == fixed) return true;
-        const auto edits = effects_.Edits.find(w.ViewId);
-        if (edits == effects_.Edits.end()) return false;
-        // The stored checksum then follows from bytes this model does not know.
-        std::vector<Span> allowed = edits->second;
-        if (ext == ".GB" || ext == ".GBC") allowed.push_back({0x14E, 0x150});
-        if (ext == ".GBA") allowed.push_back({0xBD, 0xC0});
-        return FirstDifference(bytes, model->Shadow, allowed).empty();
+        if (bytes == model->Shadow) return true;
+        const std::vector<Span> allowed = EditsOf(w.ViewId);
+        return FirstDifference(bytes, SavedAfterEdits(*model, bytes, allowed), allowed).empty();
       }
       case Effects::Kind::Palette: {
         const ParsedPalette parsed = ParsePaletteFile(bytes, PaletteFileKind::Vrp);
@@ -1390,14 +1399,11 @@ class MonkeySoak : public test::FormsTest {
       }
       ViewModel& m = known->second;
       if (v->RomData != m.Data) fail("the image buffer moved");
-      const auto spans = effects_.Edits.find(id);
-      const std::vector<Span> allowed = spans == effects_.Edits.end() ? std::vector<Span>{} : spans->second;
+      const std::vector<Span> allowed = EditsOf(id);
       std::string outside = FirstDifference(now, m.Shadow, allowed);
-      if (!outside.empty() && effects_.Saves.count(id)) {
-        Bytes fixed = m.Shadow;
-        ApplyHeaderFix(m.FileExt.toStdString(), fixed);
-        if (FirstDifference(now, fixed, allowed).empty()) outside.clear();
-      }
+      if (!outside.empty() && effects_.Saves.count(id) &&
+          FirstDifference(now, SavedAfterEdits(m, now, allowed), allowed).empty())
+        outside.clear();
       if (now.size() != m.Shadow.size()) fail("the image changed its size");
       else if (!outside.empty()) fail("bytes changed where this step edits nothing, first at " + outside);
       // An edit that wrote the same bytes still marks the view, and so does a
