@@ -27,7 +27,9 @@ QWidget* DialogOwner() {
 
 QMessageBox* BuildMessageBox(const QString& text, const QString& caption, unsigned flags) {
   auto* box = new QMessageBox(DialogOwner());
-  box->setWindowTitle(caption);
+  // Qt hands the window system the program's name for a window whose title is
+  // empty; one space keeps an empty caption's title bar blank.
+  box->setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
   box->setText(text);
   switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;

@@ -73,6 +73,39 @@ TEST(WritePng8, AnEightBitPalettedPngOfAllTheColours) {
     for (int x = 0; x < 24; ++x) ASSERT_EQ(back.pixelIndex(x, y), picture.At(x, y)) << x << ", " << y;
 }
 
+// libpng takes at most a million pixels a side, and Qt's writer then gives
+// only "Unknown error": the refusal comes first and says why.
+TEST(WritePng8, AMillionPixelsASideAndNoMore) {
+  const std::string tooLarge = "μια εικόνα PNG έχει έως 1.000.000 pixels σε πλάτος και σε ύψος";
+  const struct {
+    int32_t width, height;
+    bool ok;
+  } cases[] = {{LargestPngSide, 1, true},
+               {1, LargestPngSide, true},
+               {LargestPngSide + 1, 1, false},
+               {1, LargestPngSide + 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    IndexedPicture picture;
+    picture.Width = c.width;
+    picture.Height = c.height;
+    picture.Pixels.assign(size_t(c.width) * size_t(c.height), 3);
+    const EncodedPicture png = WritePng8(picture);
+    EXPECT_EQ(png.ok, c.ok) << png.error;
+    if (c.ok) {
+      QImage back;
+      ASSERT_TRUE(back.loadFromData(QByteArray(reinterpret_cast<const char*>(png.bytes.data()),
+                                               qsizetype(png.bytes.size())),
+                                    "PNG"));
+      EXPECT_EQ(back.size(), QSize(c.width, c.height));
+      EXPECT_EQ(back.pixelIndex(c.width - 1, c.height - 1), 3);
+    } else {
+      EXPECT_TRUE(png.bytes.empty());
+      EXPECT_EQ(png.error, tooLarge);
+    }
+  }
+}
+
 TEST(EncodePicture, TheFormatPicksTheWriter) {
   const IndexedPicture picture = Sample(16, 8);
   const EncodedPicture bmp = EncodePicture(picture, PictureFormat::Bmp);

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <bit>
 #include <functional>
 #include <memory>
@@ -57,6 +58,22 @@ TEST(QtMessageBox, ShowsTheIconButtonsTextAndCaptionOfItsFlags) {
     EXPECT_EQ(box->icon(), k.icon);
     EXPECT_EQ(box->standardButtons(), k.buttons);
     EXPECT_EQ(box->buttons().size(), qsizetype(std::popcount(unsigned(k.buttons.toInt()))));
+  }
+}
+
+// A box without a caption shows a blank title bar. Qt gives the window system
+// the program's name for a window whose title is empty, so the title the
+// window carries must not be empty, only blank.
+TEST(QtMessageBox, AnEmptyCaptionLeavesTheTitleBarBlank) {
+  for (const QString& caption : {QString(), QStringLiteral("")}) {
+    std::unique_ptr<QMessageBox> box(
+        BuildMessageBox(QStringLiteral("Η εικόνα δεν ανοίγει. "), caption, MB_OK | MB_ICONERROR));
+    box->show();
+    ASSERT_NE(box->windowHandle(), nullptr);
+    const QString shown = box->windowHandle()->title();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.trimmed().isEmpty()) << shown.toStdString();
+    box->hide();
   }
 }
 
