@@ -22,6 +22,7 @@
 #include "picture/bmp_write.h"
 #include "picture/picture_format.h"
 #include "shell/main_form.h"
+#include "support/real_mouse.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
 
@@ -32,21 +33,9 @@ namespace fs = std::filesystem;
 using test::FormsTest;
 using Bytes = std::vector<uint8_t>;
 
-// --- real mouse events, through the main window as the user's go ---
-
-QWindow* MainWindow() { return MainForm->windowHandle(); }
-QPoint InWindow(QWidget* w, QPoint p) { return MainWindow()->mapFromGlobal(w->mapToGlobal(p)); }
-QPoint Cell(const TChildForm* v, int c, int r) {
-  return {c * v->CellWidth + v->CellWidth / 2, r * v->CellHeight + v->CellHeight / 2};
-}
-
-// Selects cells (0, 0) to (right, bottom) with a right drag.
+// Selects cells (0, 0) to (right, bottom) with a right drag, as the user's hand makes it.
 void SelectFromTheCorner(TChildForm* v, int right, int bottom) {
-  const QPoint from = Cell(v, 0, 0), to = Cell(v, right, bottom);
-  QTest::mousePress(MainWindow(), Qt::RightButton, {}, InWindow(v, from));
-  for (int step = 1; step <= 3; ++step)
-    QTest::mouseMove(MainWindow(), InWindow(v, from + (to - from) * step / 3));
-  QTest::mouseRelease(MainWindow(), Qt::RightButton, {}, InWindow(v, to));
+  test::Mouse().Drag(v, test::Cell(v, 0, 0), v, test::Cell(v, right, bottom), Qt::RightButton);
 }
 
 enum class PaletteFrom { Default, VrpBeside, NesticleState, ZsnesState };

@@ -19,6 +19,7 @@
 #include "codec/codec_test_support.h"
 #include "editor/edit_form.h"
 #include "shell/main_form.h"
+#include "support/real_mouse.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
 #include "view/paste_block_widget.h"
@@ -26,6 +27,7 @@
 namespace vorbelle {
 namespace {
 
+using test::Cell;
 using test::FormsTest;
 using test::Scripted;
 
@@ -45,11 +47,6 @@ void Release(QWidget* w, Qt::MouseButton b, QPoint p) {
 void Click(QWidget* w, Qt::MouseButton b, QPoint p) {
   Press(w, b, p);
   Release(w, b, p);
-}
-
-// The middle of cell (c, r) of a view.
-QPoint Cell(const TChildForm* v, int c, int r) {
-  return {c * v->CellWidth + v->CellWidth / 2, r * v->CellHeight + v->CellHeight / 2};
 }
 
 // A right drag from one cell to a point, in a few moves as a hand makes it.
