@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 
@@ -337,6 +338,49 @@ TEST_F(SelectionPasteForm, ShrinkingThePageKeepsTheSelectedCellsStillOnIt) {
   EXPECT_EQ(TilesOf(*view->ClipTiles), BlockOfPage(view, {12, 2, 13, 4}));
   view->FormKeyDown(VK_LEFT, ssShift);
   EXPECT_FALSE(view->SelShown);
+}
+
+TEST_F(SelectionPasteForm, AScrollDuringARightDragEndsTheSelection) {
+  struct Case {
+    const char* what;
+    std::function<void(TChildForm*)> scroll;
+  };
+  const Case cases[] = {
+      {"page down", [](TChildForm* v) { QTest::keyClick(v, Qt::Key_PageDown); }},
+      {"the wheel", [](TChildForm* v) {
+         const QPoint at = Cell(v, 5, 4);
+         QWheelEvent wheel(at, v->mapToGlobal(at), QPoint(),
+                           QPoint(0, -QWheelEvent::DefaultDeltasPerStep), Qt::RightButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(v, &wheel);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TChildForm* view = Open("scroll.sms", test::RandomBytes(0x10000, 50));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Focus(view));
+    Press(view, Qt::RightButton, Cell(view, 2, 2));
+    MoveTo(view, Cell(view, 5, 4));
+    ASSERT_EQ(view->Selection(), (CellRect{2, 2, 6, 5}));
+    const int32_t offset = view->Offset;
+    c.scroll(view);
+    ASSERT_NE(view->Offset, offset);
+    EXPECT_FALSE(view->SelShown);
+    EXPECT_FALSE(view->Selecting);
+    // The button is still held: moving on highlights nothing on the new page.
+    const QImage plain = view->BackBuffer.copy();
+    MoveTo(view, Cell(view, 9, 8));
+    MoveTo(view, Cell(view, 1, 1));
+    Release(view, Qt::RightButton, Cell(view, 1, 1));
+    ProcessEvents();
+    EXPECT_FALSE(view->SelShown);
+    EXPECT_EQ(Differences(view->BackBuffer, plain, plain.size()), 0);
+    EXPECT_EQ(Differences(view->grab().toImage(), plain, plain.size()), 0);
+    view->Copy1Click();
+    EXPECT_FALSE(MainForm->ClipFull);
+    Close(view);
+  }
 }
 
 // --- copy ---
@@ -744,6 +788,27 @@ TEST_F(SelectionPasteForm, APlacedBlockWritesWhatItShowsAndTheEditorFollows) {
   EXPECT_EQ(EditForm->OwnerView, target);
   EXPECT_EQ(test::CellPixels(EditForm->TileBitmap, 0, 0), block[1]);
   EXPECT_EQ(target->Undo.UndoCount, 0);  // a paste records no undo
+}
+
+TEST_F(SelectionPasteForm, TheClipboardOutlivesTheViewItWasCopiedFrom) {
+  TChildForm* source = Open("gone.smd", test::RandomBytes(0x10000, 51));  // Genesis
+  ASSERT_NE(source, nullptr);
+  source->MoveTo(2048);
+  CopyCells(source, {5, 6, 7, 9});
+  const std::vector<Tile> block = BlockOfPage(source, {5, 6, 7, 9});
+  Close(source);
+  ASSERT_EQ(MainForm->MDIChildCount(), 0);
+  EXPECT_TRUE(MainForm->ClipFull);
+  TChildForm* target = Open("stays.sms", test::RandomBytes(0x10000, 52));
+  ASSERT_NE(target, nullptr);
+  target->Paste1Click();
+  ASSERT_TRUE(target->Placing);
+  EXPECT_TRUE(Scripted().Messages.empty());
+  DragBlock(target, Cell(target, 3, 10));
+  const std::vector<uint8_t> expected = AfterPaste(target, block, 2, 3, 10);
+  Click(target, Qt::LeftButton, Cell(target, 12, 1));
+  EXPECT_EQ(target->Rom, expected);
+  EXPECT_EQ(BlockOfPage(target, {3, 10, 5, 13}), block);
 }
 
 // --- on real images ---
