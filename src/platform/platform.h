@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+class QDialog;
+
 namespace vorbelle {
 
 // Message box flags and answers, with their conventional numbers.
@@ -79,6 +81,10 @@ Platform* InstallPlatform(Platform* p);
 int MessageBox(const QString& text, const QString& caption, unsigned flags);
 uint32_t GetTickCount();
 uint32_t GetDoubleClickTime();
+
+// Runs one of our own dialogs modally, as ShowModal does; when it closes the
+// keyboard goes back to the window that had it.
+int ShowModal(QDialog& dialog);
 
 // Shows an exception the way the application's standard exception box does.
 void ShowException(const QString& message);

@@ -25,6 +25,14 @@ QWidget* DialogOwner() {
   return nullptr;
 }
 
+// Without a window manager nobody hands the keyboard back when a dialog
+// closes: it falls to the root window and the keys of the next command go
+// nowhere. The window that owned the dialog asks for it, as a window manager
+// would give it.
+void ReturnKeyboardTo(QWidget* owner) {
+  if (owner && owner->isVisible() && !owner->isActiveWindow()) owner->activateWindow();
+}
+
 QMessageBox* BuildMessageBox(const QString& text, const QString& caption, unsigned flags) {
   auto* box = new QMessageBox(DialogOwner());
   // Qt hands the window system the program's name for a window whose title is
@@ -73,16 +81,27 @@ int MessageBoxAnswer(const QMessageBox& box, unsigned flags) {
   }
 }
 
+int ShowModal(QDialog& dialog) {
+  QWidget* owner = QApplication::activeWindow();
+  if (!owner && dialog.parentWidget()) owner = dialog.parentWidget()->window();
+  const int result = dialog.exec();
+  ReturnKeyboardTo(owner);
+  return result;
+}
+
 int QtPlatform::MessageBox(const QString& text, const QString& caption, unsigned flags) {
   QMessageBox* box = BuildMessageBox(text, caption, flags);
   box->exec();
   const int answer = MessageBoxAnswer(*box, flags);
+  QWidget* owner = box->parentWidget();
   delete box;
+  ReturnKeyboardTo(owner);
   return answer;
 }
 
 bool QtPlatform::RunFileDialog(FileDialog& d) {
-  QFileDialog dialog(DialogOwner(), d.Title);
+  QWidget* owner = DialogOwner();
+  QFileDialog dialog(owner, d.Title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   const QStringList filters = QtNameFilters(d.Filter);
   dialog.setNameFilters(filters);
@@ -107,7 +126,10 @@ bool QtPlatform::RunFileDialog(FileDialog& d) {
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [&dialog, suffixFor](const QString& filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
   if (!d.FileName.isEmpty()) dialog.selectFile(d.FileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  dialog.hide();
+  ReturnKeyboardTo(owner);
+  if (!accepted) return false;
   d.FileName = dialog.selectedFiles().first();
   d.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   return true;
@@ -116,7 +138,9 @@ bool QtPlatform::RunFileDialog(FileDialog& d) {
 bool QtPlatform::RunColorDialog(TColorDialog& d) {
   const QColor initial(int(d.Color & 0xFF), int((d.Color >> 8) & 0xFF),
                        int((d.Color >> 16) & 0xFF));
-  const QColor chosen = QColorDialog::getColor(initial, DialogOwner());
+  QWidget* owner = DialogOwner();
+  const QColor chosen = QColorDialog::getColor(initial, owner);
+  ReturnKeyboardTo(owner);
   if (!chosen.isValid()) return false;
   d.Color = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 |
             uint32_t(chosen.blue()) << 16;

@@ -19,6 +19,7 @@
 #include "arranger/clip_form.h"
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
+#include "platform/platform.h"
 #include "shell/about_form.h"
 #include "image/file_name_ui.h"
 #include "shell/help_file_ui.h"
@@ -454,7 +455,7 @@ void TMainForm::Contents1Click() {
 
 void TMainForm::About1Click() {
   AboutForm->move(AboutForm->screen()->geometry().center() - AboutForm->rect().center());
-  AboutForm->exec();
+  ShowModal(*AboutForm);
 }
 
 // --- closing ---

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "codec/decode.h"
+#include "platform/platform.h"
 #include "shell/main_form.h"
 #include "view/child_form.h"
 #include "view/goto_form.h"
@@ -118,7 +119,7 @@ void TChildForm::UpdateStatusOffset() {
   MainForm->SetStatusPanel(1, QString::fromStdString(OffsetText(Offset, RomSize)));
 }
 
-void TChildForm::Goto1Click() { GotoForm->exec(); }
+void TChildForm::Goto1Click() { ShowModal(*GotoForm); }
 
 void TChildForm::GotoAgain1Click() { GotoForm->GoButtonClick(); }
 
