@@ -378,9 +378,17 @@ void TMainForm::PlaceView(QMdiSubWindow* sub) {
 }
 
 void TMainForm::ShowToolWindows() {
-  PalForm->show();
-  ClipForm->show();
-  EditForm->show();
+  bool shown = false;
+  for (QWidget* tool : std::initializer_list<QWidget*>{PalForm, ClipForm, EditForm}) {
+    if (tool->isVisible()) continue;
+    // A tool window comes up beside the views, not in their place.
+    tool->setAttribute(Qt::WA_ShowWithoutActivating);
+    tool->show();
+    shown = true;
+  }
+  // Some window systems activate a window as it appears all the same; the
+  // keyboard stays with the frame that had it.
+  if (shown && isActiveWindow()) activateWindow();
 }
 
 void TMainForm::EnterNoImageState() {

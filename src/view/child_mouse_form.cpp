@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "editor/edit_form.h"
+#include "shell/main_form.h"
 #include "view/child_form.h"
 
 namespace vorbelle {
@@ -67,6 +68,9 @@ void TChildForm::FormMouseUp(Qt::MouseButton button, TShiftState, int, int) {
 }
 
 void TChildForm::mousePressEvent(QMouseEvent* event) {
+  // While one image is open there is no other view to activate: a press on it
+  // brings back a tool window that a window manager closed, as an activation does.
+  MainForm->ShowToolWindows();
   setFocus();
   const QPoint p = event->position().toPoint();
   FormMouseDown(event->button(), ShiftState(*event), p.x(), p.y());

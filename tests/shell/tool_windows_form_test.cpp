@@ -87,6 +87,30 @@ TEST_F(ToolWindowsForm, AToolWindowClosedByTheWindowManagerComesBackWithTheNextV
   for (QWidget* w : ToolWindows()) EXPECT_FALSE(w->isVisible());
 }
 
+// With one image open there is no other view to switch to: a press on the
+// view is how the user goes back to it.
+TEST_F(ToolWindowsForm, AToolWindowClosedByTheWindowManagerComesBackAtAPressOnTheOnlyView) {
+  TChildForm* view = OpenOne("only.bin");
+  ASSERT_NE(view, nullptr);
+  for (QWidget* closed : ToolWindows()) {
+    SCOPED_TRACE(closed->windowTitle().toStdString());
+    closed->windowHandle()->close();
+    ProcessEvents();
+    ASSERT_FALSE(closed->isVisible());
+    ASSERT_TRUE(Activate(MainForm));
+    // The second tile of the page, so the editor shows what was pressed on.
+    const QPoint secondTile(view->CellWidth * 3 / 2, view->CellHeight / 2);
+    QTest::mouseClick(view, Qt::LeftButton, {}, secondTile);
+    ProcessEvents();
+    EXPECT_TRUE(closed->isVisible());
+    EXPECT_EQ(view->CurrentTile, std::optional<int32_t>(view->Offset + view->BytesPerTile));
+    EXPECT_EQ(EditForm->TileOffset, view->Offset + view->BytesPerTile);
+    // The keyboard stays with the view.
+    EXPECT_EQ(QApplication::activeWindow(), MainForm);
+    EXPECT_EQ(MainForm->ActiveView, view);
+  }
+}
+
 TEST_F(ToolWindowsForm, DialogsAndMessageBoxesBelongToTheActiveWindow) {
   ASSERT_NE(OpenOne("boxes.bin"), nullptr);
   // A box belongs to the window of ours that is active, a tool window too, so
