@@ -168,8 +168,9 @@ TEST_P(DecodeTilesWithinPage, ShowsTheImageAndZerosPastItsEnd) {
     std::memset(bitmap.Bits, kSentinel, size_t(bitmap.ImageSize));
     DecodeTilesWithin(image, c.offset, bitmap, scratch);
     EXPECT_EQ(BitsOf(bitmap), ExpectedPage(image, c.offset, f, cols, rows));
-    if (c.offset >= c.size)
+    if (c.offset >= c.size) {
       EXPECT_EQ(BitsOf(bitmap), std::vector<uint8_t>(size_t(bitmap.ImageSize), 0));
+    }
   }
 }
 
