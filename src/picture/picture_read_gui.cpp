@@ -20,6 +20,18 @@ using Status = PictureReadResult::Status;
 
 PictureReadResult Failed(std::string reason) { return {Status::Failed, {}, std::move(reason)}; }
 
+constexpr const char* kUnknownFormat = "άγνωστη μορφή εικόνας";
+
+// The reader's own reasons are English sentences; the messages around them are Greek.
+std::string ReasonOf(QImageReader::ImageReaderError error) {
+  switch (error) {
+    case QImageReader::UnsupportedFormatError: return kUnknownFormat;
+    case QImageReader::DeviceError: return "σφάλμα στην ανάγνωση του αρχείου";
+    case QImageReader::InvalidDataError: return "τα δεδομένα της εικόνας είναι άκυρα";
+    default: return "η εικόνα δεν διαβάζεται";
+  }
+}
+
 uint32_t Little32(std::span<const uint8_t> b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
          uint32_t(b[at + 3]) << 24;
@@ -148,7 +160,7 @@ PictureReadResult ReadPicture(std::span<const uint8_t> bytes,
   // Only the two kinds of file the program offers: Qt's other readers stay
   // out of reach of files from outside.
   const QByteArray format = QImageReader::imageFormat(&buffer);
-  if (format != "bmp" && format != "png") return Failed("Unsupported image format");
+  if (format != "bmp" && format != "png") return Failed(kUnknownFormat);
   if (format == "bmp" && EndsBeforeItsPixels(bytes))
     return Failed("το αρχείο τελειώνει πριν από τα pixels της εικόνας");
   // A PNG chunk's length is the reader's to allocate: a few bytes of text
@@ -165,7 +177,7 @@ PictureReadResult ReadPicture(std::span<const uint8_t> bytes,
   buffer.seek(0);
   QImageReader reader(&buffer, format);
   QImage image = ZeroedImageFor(reader);
-  if (!reader.read(&image)) return Failed(reader.errorString().toStdString());
+  if (!reader.read(&image)) return Failed(ReasonOf(reader.error()));
   if (image.isNull()) return {Status::Empty, {}, {}};
   if (format == "bmp") KeepTheFilesTwoColourOrder(image, bytes);
 

@@ -288,10 +288,10 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
       {{"import", rom, "--format", "gb", "--offset", "0", "-i", garbage},
        1,
        "το αρχείο '" + garbage +
-           "' δεν διαβάζεται ως εικόνα BMP ή PNG (Unsupported image format)\n"},
+           "' δεν διαβάζεται ως εικόνα BMP ή PNG (άγνωστη μορφή εικόνας)\n"},
       {{"import", rom, "--format", "gb", "--offset", "0", "-i", ppm},
        1,
-       "το αρχείο '" + ppm + "' δεν διαβάζεται ως εικόνα BMP ή PNG (Unsupported image format)\n"},
+       "το αρχείο '" + ppm + "' δεν διαβάζεται ως εικόνα BMP ή PNG (άγνωστη μορφή εικόνας)\n"},
       {{"import", rom, "--format", "gb", "--offset", "0", "-i", truncated},
        1,
        "το αρχείο '" + truncated +

@@ -428,7 +428,7 @@ TEST(ReadPicture, AnEmptyFileOrAHeaderWithoutPixelsIsAnEmptyPicture) {
   }
 }
 
-TEST(ReadPicture, WhatIsNotABmpOrPngFailsWithTheReadersReason) {
+TEST(ReadPicture, WhatIsNotABmpOrPngFailsWithAReasonInGreek) {
   Bytes truncated = WriteBmp8(AllIndexes());
   truncated.resize(30);
   Bytes badDepth = WriteBmp8(AllIndexes());
@@ -439,11 +439,11 @@ TEST(ReadPicture, WhatIsNotABmpOrPngFailsWithTheReadersReason) {
     std::string reason;  // "" for any reason Qt gives
   };
   const Case cases[] = {
-      {"text", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}, "Unsupported image format"},
-      {"PPM", QtWrite(QImage(8, 8, QImage::Format_RGB32), "ppm"), "Unsupported image format"},
-      {"XPM", QtWrite(QImage(8, 8, QImage::Format_RGB32), "xpm"), "Unsupported image format"},
+      {"text", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}, "άγνωστη μορφή εικόνας"},
+      {"PPM", QtWrite(QImage(8, 8, QImage::Format_RGB32), "ppm"), "άγνωστη μορφή εικόνας"},
+      {"XPM", QtWrite(QImage(8, 8, QImage::Format_RGB32), "xpm"), "άγνωστη μορφή εικόνας"},
       {"BMP cut short in its header", truncated, ""},
-      {"BMP of 7 bits per pixel", badDepth, ""},
+      {"BMP of 7 bits per pixel", badDepth, "τα δεδομένα της εικόνας είναι άκυρα"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -403,7 +403,7 @@ TEST_F(BitmapForm, AFailedImportSaysWhyAndLeavesTheClipboardAlone) {
   };
   const Case cases[] = {
       {"text.bmp", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'},
-       cannot("text.bmp", "Unsupported image format"), vorbelle},
+       cannot("text.bmp", "άγνωστη μορφή εικόνας"), vorbelle},
       {"missing.bmp", {}, cannot("missing.bmp", SystemErrorText(ENOENT).c_str()), vorbelle},
       {"folder.bmp", {}, cannot("folder.bmp", SystemErrorText(EISDIR).c_str()), vorbelle},
       {"empty.bmp", {}, kNotAPicture, QString()},
