@@ -281,6 +281,10 @@ void TChildForm::SetClientSize(int width, int height) {
   // The subwindow's size hint is our client size plus its own frame.
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->resize(sub->sizeHint());
   ScrollBar->setGeometry(width - kScrollBarWidth, 0, kScrollBarWidth, height);
+  // The bar may have moved while the subwindow still had its old size, and the
+  // repaint it asked for then can be lost; page steps repaint only its handle,
+  // so it is repainted whole once the sizes are set.
+  ScrollBar->update();
 }
 
 QSize TChildForm::sizeHint() const {

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "palette/colour.h"
 #include "shell/main_form.h"
@@ -499,6 +500,32 @@ TEST_F(ViewGeometryForm, ScrollBarShowsItsHandleWhereItIsAfterEveryMove) {
   EXPECT_EQ(matches(), 0);
   QTest::keyClick(view, Qt::Key_End);
   EXPECT_EQ(matches(), 0);
+}
+
+TEST_F(ViewGeometryForm, ScrollBarIsShownWholeAfterTheViewGrowsOrShrinks) {
+  TChildForm* view = Open("grow.bin", test::RandomBytes(0x40000, 23));
+  ASSERT_NE(view, nullptr);
+  ProcessEvents();
+  const auto wrong = [&] {
+    ProcessEvents();
+    const QImage whole = view->ScrollBar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return Differences(OnScreen(view->ScrollBar, view->ScrollBar->rect()), whole);
+  };
+  // Each change of size moves the bar; the page steps after it repaint only its handle.
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"zoom in", [&] { MainForm->ZoomInSpdBtnClick(); }},
+      {"zoom out twice", [&] { MainForm->ZoomOutSpdBtnClick(); MainForm->ZoomOutSpdBtnClick(); }},
+      {"taller and wider", [&] { ResizeClient(view, 40 * 16 + 16, 30 * 16); }},
+      {"smaller", [&] { ResizeClient(view, 10 * 16 + 16, 9 * 16); }},
+      {"zoom 4", [&] { view->N4x1Click(view->SizeItems[3]); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    change();
+    EXPECT_EQ(wrong(), 0);
+    for (int i = 0; i < 2; ++i) QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(wrong(), 0);
+  }
 }
 
 }  // namespace
