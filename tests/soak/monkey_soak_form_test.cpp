@@ -741,11 +741,20 @@ class MonkeySoak : public test::FormsTest {
     EditCommand(rng, Qt::Key_Z, &TChildForm::Undodrop1);
   }
 
-  void ViewMenus(Rng& rng) {
+  // Some view brought forward as the user would bring it, and the view that is
+  // active then; none, when there was none to bring and an image was opened.
+  TChildForm* ViewBroughtForward(Rng& rng) {
     TChildForm* v = SomeView(rng);
-    if (!v) return OpenImage(rng);
+    if (!v) {
+      OpenImage(rng);
+      return nullptr;
+    }
     BringForward(v, rng);
-    TChildForm* a = MainForm->ActiveMDIChild();
+    return MainForm->ActiveMDIChild();
+  }
+
+  void ViewMenus(Rng& rng) {
+    TChildForm* a = ViewBroughtForward(rng);
     if (!a) return;
     switch (rng.Below(9)) {
       case 0:
@@ -910,10 +919,7 @@ class MonkeySoak : public test::FormsTest {
   }
 
   void Export(Rng& rng) {
-    TChildForm* v = SomeView(rng);
-    if (!v) return OpenImage(rng);
-    BringForward(v, rng);
-    TChildForm* a = MainForm->ActiveMDIChild();
+    TChildForm* a = ViewBroughtForward(rng);
     if (!a) return;
     std::optional<QString> answer;
     std::string name;
@@ -938,10 +944,7 @@ class MonkeySoak : public test::FormsTest {
   }
 
   void Import(Rng& rng) {
-    TChildForm* v = SomeView(rng);
-    if (!v) return OpenImage(rng);
-    BringForward(v, rng);
-    TChildForm* a = MainForm->ActiveMDIChild();
+    TChildForm* a = ViewBroughtForward(rng);
     if (!a) return;
     effects_.ErrorsExpected = true;  // the prepared pictures include broken ones
     std::optional<QString> answer;
@@ -956,10 +959,7 @@ class MonkeySoak : public test::FormsTest {
   }
 
   void Save(Rng& rng) {
-    TChildForm* v = SomeView(rng);
-    if (!v) return OpenImage(rng);
-    BringForward(v, rng);
-    TChildForm* a = MainForm->ActiveMDIChild();
+    TChildForm* a = ViewBroughtForward(rng);
     if (!a) return;
     Note() << "save " << Describe(a);
     AllowSave(a, NameOf(a->FileName));
@@ -971,10 +971,7 @@ class MonkeySoak : public test::FormsTest {
   }
 
   void SaveAs(Rng& rng) {
-    TChildForm* v = SomeView(rng);
-    if (!v) return OpenImage(rng);
-    BringForward(v, rng);
-    TChildForm* a = MainForm->ActiveMDIChild();
+    TChildForm* a = ViewBroughtForward(rng);
     if (!a) return;
     std::optional<QString> answer;
     std::string name;
@@ -1001,10 +998,7 @@ class MonkeySoak : public test::FormsTest {
   }
 
   void PaletteFile(Rng& rng) {
-    TChildForm* v = SomeView(rng);
-    if (!v) return OpenImage(rng);
-    BringForward(v, rng);
-    TChildForm* a = MainForm->ActiveMDIChild();
+    TChildForm* a = ViewBroughtForward(rng);
     if (!a) return;
     QueueAnswers(rng);
     effects_.Writes.push_back({"", Effects::Kind::Palette, IdOf(a), 0, 0, a->PaletteCount});
