@@ -145,14 +145,7 @@ void TEditForm::SpeedButton4Click() {
   TChildForm* view = OwnerView;
   if (!view || view->Undo.UndoCount == 0) return;
   const TTileUndoEntry e = view->Undo.UndoStack[0];
-  // Undo never clears Modified; after a save it sets it, as any change of the
-  // bytes does, or closing would drop the undone state without a question.
-  if (std::memcmp(view->RomData + e.Offset, e.Bytes.data(), size_t(e.Length)) != 0) view->Modified = true;
-  std::memcpy(view->RomData + e.Offset, e.Bytes.data(), size_t(e.Length));
-  if (view->OnPage(e.Offset)) {
-    view->DecodePage();
-    view->FormPaint();
-  }
+  view->RestoreBytes(e.Offset, {e.Bytes.data(), size_t(e.Length)});
   ClipForm->RedecodeTile(view, e.Offset, e.Format);
   if (Holds(view, e.Offset)) DecodeBoundTile();
   view->Undo.Pop();

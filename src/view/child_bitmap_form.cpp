@@ -45,16 +45,12 @@ bool SavePictureFile(const QString& name, const EncodedPicture& encoded) {
 
 void TChildForm::ExportBitmap1Click() {
   if (!SelShown || !TileBitmap.Bits) return;
-  // The selection keeps its cells when the page shrinks; what lies off the
-  // page now has no decoded pixels, so only what lies on it goes out.
-  const int32_t left = std::max(SelLeft, 0);
-  const int32_t top = std::max(SelTop, 0);
-  const int32_t right = std::min(SelRight, TileBitmap.ColCount);
-  const int32_t bottom = std::min(SelBottom, TileBitmap.RowCount);
-  if (right <= left || bottom <= top) return;
+  // Only cells with decoded pixels go out.
+  const CellRect cells = CellsOnPage(Selection(), TileBitmap.ColCount, TileBitmap.RowCount);
+  if (cells.Empty()) return;
   if (!MainForm->SavePictureDialog.Execute()) return;
   const QString name = MainForm->SavePictureDialog.FileName;
-  const IndexedPicture picture = PictureOfTiles(TileBitmap, left, top, right - left, bottom - top);
+  const IndexedPicture picture = PictureOfTiles(TileBitmap, cells.Left, cells.Top, cells.Width(), cells.Height());
   SavePictureFile(name, EncodePicture(picture, PictureFormatOf(name.toStdString())));
 }
 

@@ -51,16 +51,11 @@ void TChildForm::Undodrop1Click() {
   const int32_t o = main.DropUndoOffset;
   const int32_t length = main.DropUndoLength;
   if (!target || int64_t(o) + length > target->RomSize) return;
-  // Undo never clears Modified; after a save it sets it, as any change of the
-  // bytes does, or closing would drop the undone state without a question.
-  if (std::memcmp(target->RomData + o, main.DropUndoBytes.data(), size_t(length)) != 0) target->Modified = true;
-  std::memcpy(target->RomData + o, main.DropUndoBytes.data(), size_t(length));
+  target->RestoreBytes(o, {main.DropUndoBytes.data(), size_t(length)});
   // The arranger's cells stay as they are. The editor shows the
   // restored pixels only when its own tile was overwritten, so that its next
   // stroke does not write the drop back.
   EditForm->TileBytesWritten(target, o, o + length);
-  target->DecodePage();
-  target->FormPaint();
 }
 
 void TChildForm::ClearArranger1Click() { ClipForm->ClearCells(); }

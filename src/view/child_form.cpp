@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <cstring>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -234,6 +235,16 @@ bool TChildForm::OnPage(int32_t offset) const {
   return Offset <= offset && int64_t(offset) < int64_t(Offset) + BytesPerPage;
 }
 
+void TChildForm::RestoreBytes(int32_t offset, std::span<const uint8_t> old) {
+  uint8_t* at = RomData + offset;
+  if (std::memcmp(at, old.data(), old.size()) != 0) Modified = true;
+  std::memcpy(at, old.data(), old.size());
+  if (int64_t(offset) + int64_t(old.size()) > Offset && int64_t(offset) < int64_t(Offset) + BytesPerPage) {
+    DecodePage();
+    FormPaint();
+  }
+}
+
 void TChildForm::LayoutView() {
   resizeAttached_ = false;
   BytesPerRow = BytesPerTile * Cols;
@@ -321,10 +332,8 @@ void TChildForm::FormPaint() {
 }
 
 void TChildForm::DrawSelection() {
-  if (SelBottom <= SelTop || SelRight <= SelLeft || BackBuffer.isNull()) return;
-  const QRect cells = QRect(SelLeft * CellWidth, SelTop * CellHeight,
-                            (SelRight - SelLeft) * CellWidth, (SelBottom - SelTop) * CellHeight)
-                          .intersected(BackBuffer.rect());
+  if (Selection().Empty() || BackBuffer.isNull()) return;
+  const QRect cells = PixelsOf(Selection());
   for (int y = cells.top(); y <= cells.bottom(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(BackBuffer.scanLine(y));
     for (int x = cells.left(); x <= cells.right(); ++x) line[x] ^= 0x00FFFFFFu;

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "codec/tile_bitmap.h"
@@ -151,6 +152,11 @@ class TChildForm : public QWidget {
   void DecodePage();
   // Whether the byte offset lies on the page now shown.
   bool OnPage(int32_t offset) const;
+  // Puts old bytes back at offset, as an undo does, and shows them when they
+  // lie on the page. Undo never clears Modified; after a save it sets it, as
+  // any change of the bytes does, or closing would drop the undone state
+  // without a question.
+  void RestoreBytes(int32_t offset, std::span<const uint8_t> old);
 
   // --- palette ---
   void SetPaletteFormat(TPaletteFormat f);
@@ -204,6 +210,7 @@ class TChildForm : public QWidget {
   // Copies a rectangle of cells from the back buffer to the window, and
   // nothing else.
   void ShowCells(const CellRect& cells);
+  QRect PixelsOf(const CellRect& cells) const;  // on the back buffer
   // Ends the selection: it is no longer drawn, nor dragged.
   void DropSelection();
   void Edit1Click();

@@ -16,11 +16,13 @@ void TChildForm::SetSelection(const CellRect& cells) {
   SelBottom = cells.Bottom;
 }
 
-void TChildForm::ShowCells(const CellRect& cells) {
-  const QRect pixels(cells.Left * CellWidth, cells.Top * CellHeight, cells.Width() * CellWidth,
-                     cells.Height() * CellHeight);
-  update(pixels.intersected(BackBuffer.rect()));
+QRect TChildForm::PixelsOf(const CellRect& cells) const {
+  return QRect(cells.Left * CellWidth, cells.Top * CellHeight, cells.Width() * CellWidth,
+               cells.Height() * CellHeight)
+      .intersected(BackBuffer.rect());
 }
+
+void TChildForm::ShowCells(const CellRect& cells) { update(PixelsOf(cells)); }
 
 void TChildForm::DropSelection() {
   SelShown = false;
@@ -48,8 +50,8 @@ void TChildForm::Edit1Click() {
 
 void TChildForm::Copy1Click() {
   if (!SelShown) return;
-  const int32_t w = SelRight - SelLeft;
-  const int32_t h = SelBottom - SelTop;
+  const int32_t w = Selection().Width();
+  const int32_t h = Selection().Height();
   const int64_t source = int64_t(Offset) + int64_t(SelTop) * BytesPerRow + int64_t(SelLeft) * BytesPerTile;
   TTileBitmap& clip = *ClipTiles;
   clip.TileWidth = TileWidth;

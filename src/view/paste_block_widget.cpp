@@ -35,9 +35,7 @@ void TPasteBlock::SetZoom(int zoom) {
 void TPasteBlock::DrawPicture() {
   const QSize size(Block.PixelWidth() * Zoom, Block.PixelHeight() * Zoom);
   PasteImage = QImage(size, QImage::Format_RGB32);
-  PasteImage.fill(Qt::black);
-  StretchDIBits(PasteImage, QRect(QPoint(0, 0), size), Block,
-                QRect(0, 0, Block.PixelWidth(), Block.PixelHeight()));
+  DrawTilesZoomed(PasteImage, Block, Zoom, std::nullopt);  // every pixel, so no fill first
   resize(size);
   update();
 }
