@@ -39,9 +39,8 @@ bool ApplyHeaderFix(std::string_view upperExt, std::span<uint8_t> image) {
     fix(image);
     return !std::equal(before, before + count, image.begin() + ptrdiff_t(first));
   };
-  if (upperExt == ".GB" || upperExt == ".GBC")
-    return image.size() >= 0x150 && fixed(0x14E, 2, FixGameBoyChecksum);
-  if (upperExt == ".GBA") return image.size() >= 0xC0 && fixed(0xBD, 3, FixGbaChecksum);
+  if (upperExt == ".GB" || upperExt == ".GBC") return fixed(0x14E, 2, FixGameBoyChecksum);
+  if (upperExt == ".GBA") return fixed(0xBD, 3, FixGbaChecksum);
   return false;
 }
 

@@ -512,15 +512,11 @@ SaveResult Save(const std::string& path, std::span<const uint8_t> bytes, const S
   scratch.RemoveLeftovers(ScratchKind::Temporary);
   Job job{fs, target, folder, bytes, options, scratch};
 
+  // A new file is always made by rename; only an old one can fall back.
   SaveResult result;
-  if (!exists) {
-    bool unused = false;
-    result = SaveByRename(job, nullptr, unused);
-  } else {
-    bool inPlace = !RenameKeepsEverything(fs, old, folder);
-    if (!inPlace) result = SaveByRename(job, &old, inPlace);
-    if (inPlace) result = SaveInPlace(job, old);
-  }
+  bool inPlace = exists && !RenameKeepsEverything(fs, old, folder);
+  if (!inPlace) result = SaveByRename(job, exists ? &old : nullptr, inPlace);
+  if (inPlace) result = SaveInPlace(job, old);
   // A backup left by a killed save is of no use once the new bytes are in.
   if (result.Saved) scratch.RemoveLeftovers(ScratchKind::Backup);
   return result;

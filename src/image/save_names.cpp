@@ -54,10 +54,13 @@ std::string ScratchName(const ScratchNaming& naming, ScratchKind kind, std::stri
 }
 
 bool IsScratchName(const ScratchNaming& naming, ScratchKind kind, std::string_view entry) {
-  const std::string head = Head(naming, kind);
+  // Asked of every name in a folder: the suffix rules out nearly all of them
+  // before the head is built.
   const std::string_view suffix = Suffix(kind);
+  if (!entry.ends_with(suffix)) return false;
+  const std::string head = Head(naming, kind);
   if (entry.size() != head.size() + ScratchRandomLength + suffix.size()) return false;
-  if (!entry.starts_with(head) || !entry.ends_with(suffix)) return false;
+  if (!entry.starts_with(head)) return false;
   for (const char c : entry.substr(head.size(), ScratchRandomLength)) {
     const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!alnum) return false;

@@ -20,7 +20,7 @@ bool TChildForm::SaveImage(const QString& name) {
   if (ApplyHeaderFix(FileExt.toStdString(), {RomData, size_t(RomSize)})) Modified = true;
   SaveOptions options;
   // A file deleted while its view was open comes back with the mode it had.
-  if (name == FileName) options.ModeIfMissing = FileMode;
+  options.ModeIfMissing = FileMode;
   const SaveResult saved = SaveWithProgress(name, {RomData, size_t(RomSize)}, options);
   if (!saved.Saved) {
     // The old bytes are in the file, or in the backup the message names; the edits stay in the view.
@@ -29,7 +29,7 @@ bool TChildForm::SaveImage(const QString& name) {
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     return false;
   }
-  if (name == FileName) FileMode = saved.Mode;
+  FileMode = saved.Mode;
   Modified = false;
   return true;
 }

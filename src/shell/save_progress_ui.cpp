@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QStatusBar>
-#include <cerrno>
-#include <cstring>
 
 #include "image/system_error.h"
 #include "image/file_name_ui.h"
