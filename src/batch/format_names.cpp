@@ -1,6 +1,7 @@
 #include "batch/format_names.h"
 
 #include <array>
+#include <string>
 
 #include "image/file_name.h"
 
@@ -22,7 +23,12 @@ std::optional<TTileFormat> FormatOfShortName(std::string_view name) {
 }
 
 const char* ShortFormatNameList() {
-  return "1bpp, nes, gb, vb, ngpc, snes3, snes, sms, genesis, gba";
+  static const std::string list = [] {
+    std::string joined;
+    for (const char* name : kNames) joined += (joined.empty() ? "" : ", ") + std::string(name);
+    return joined;
+  }();
+  return list.c_str();
 }
 
 }  // namespace vorbelle

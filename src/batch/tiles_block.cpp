@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "batch/format_names.h"
 #include "batch/tiles_arguments.h"
@@ -19,6 +21,12 @@ std::string Position(int64_t offset) {
   char hex[32];
   std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(offset));
   return std::string(hex) + " (" + std::to_string(offset) + ")";
+}
+
+// A run's row length, as both commands take it.
+std::optional<std::string> ColumnsRefused(int64_t columns) {
+  if (columns >= 1 && columns <= LargestTilesNumber) return std::nullopt;
+  return "το --columns πρέπει να είναι από 1 έως " + std::to_string(LargestTilesNumber);
 }
 
 std::string PastTheEnd(int64_t offset, int64_t size) {
@@ -51,8 +59,8 @@ TilesExport ExportTiles(std::span<const uint8_t> image, TTileFormat f, int64_t o
     result.Error = PastTheEnd(offset, size);
     return result;
   }
-  if (columns < 1 || columns > LargestTilesNumber) {
-    result.Error = "το --columns πρέπει να είναι από 1 έως " + std::to_string(LargestTilesNumber);
+  if (std::optional<std::string> refused = ColumnsRefused(columns)) {
+    result.Error = *refused;
     return result;
   }
   const int64_t available = (size - offset) / bytesPerTile;
@@ -130,8 +138,8 @@ TilesImport ImportTiles(std::span<uint8_t> image, TTileFormat f, int64_t offset,
     return result;
   }
   const int64_t stride = columns.value_or(width);
-  if (stride < 1 || stride > LargestTilesNumber) {
-    result.Error = "το --columns πρέπει να είναι από 1 έως " + std::to_string(LargestTilesNumber);
+  if (std::optional<std::string> refused = ColumnsRefused(stride)) {
+    result.Error = *refused;
     return result;
   }
   if (width > stride) {
