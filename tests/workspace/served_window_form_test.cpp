@@ -1,6 +1,7 @@
-// The palette window's indexes and row reach the window they belong to before
-// any other window of ours takes them, through real activation changes
-// between the real windows, in whatever order the window system delivers them.
+// The indexes and the row picked in the palette window are the served
+// window's own, so every window of ours that comes next sees them, through
+// real activation changes between the real windows, in whatever order the
+// window system delivers activation, deactivation and the press.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,7 @@ constexpr int kCell = 24;  // a tile of a view at zoom 3
 QPoint PixelPoint(int x, int y) { return {x * 16 + 8, y * 16 + 8}; }
 QRgb Screen(const Bgr& c) { return qRgb(c.Red, c.Green, c.Blue); }
 
-// Records a view's indexes at the moment a window of ours is activated, the
-// moment at which its activation handler takes them.
+// Records a view's indexes at the moment a window of ours is activated.
 class IndexesAtActivation : public QObject {
  public:
   IndexesAtActivation(QWidget* window, const TChildForm* view) : window_(window), view_(view) {
@@ -74,7 +74,7 @@ const Way kWays[] = {
      }},
 };
 
-class HandBackForm : public FormsTest {
+class ServedWindowForm : public FormsTest {
  protected:
   // A 4-bit-per-pixel image: 16 swatches, every index paintable.
   TChildForm* OpenSnes(const std::string& name) {
@@ -98,7 +98,7 @@ class HandBackForm : public FormsTest {
   static uint8_t EditorPixel(int x, int y) { return EditForm->TileBitmap.Bits[y * 8 + x]; }
 };
 
-TEST_F(HandBackForm, ColoursPickedInThePaletteWindowPaintTheNextStroke) {
+TEST_F(ServedWindowForm, ColoursPickedInThePaletteWindowPaintTheNextStroke) {
   for (const Way& way : kWays) {
     SCOPED_TRACE(way.name);
     TChildForm* view = OpenSnes("paint.smc");
@@ -130,7 +130,7 @@ TEST_F(HandBackForm, ColoursPickedInThePaletteWindowPaintTheNextStroke) {
   }
 }
 
-TEST_F(HandBackForm, AnotherViewTakesThePaletteWindowOnlyAfterTheChoiceWentBack) {
+TEST_F(ServedWindowForm, AnotherViewTakesThePaletteWindowAndTheFirstKeepsItsChoice) {
   for (const Way& way : kWays) {
     SCOPED_TRACE(way.name);
     TChildForm* other = OpenSnes("other.smc");
@@ -169,7 +169,7 @@ TEST_F(HandBackForm, AnotherViewTakesThePaletteWindowOnlyAfterTheChoiceWentBack)
   }
 }
 
-TEST_F(HandBackForm, TheArrangerAndTheEditorAreActivatedAfterTheChoiceWentBack) {
+TEST_F(ServedWindowForm, TheArrangerAndTheEditorSeeTheChoiceWhenTheyAreActivated) {
   for (const Way& way : kWays) {
     for (QWidget* next : {static_cast<QWidget*>(ClipForm), static_cast<QWidget*>(EditForm)}) {
       SCOPED_TRACE(testing::Message() << way.name << ", " << next->windowTitle().toStdString());
@@ -189,7 +189,7 @@ TEST_F(HandBackForm, TheArrangerAndTheEditorAreActivatedAfterTheChoiceWentBack) 
 
 // On X11 without a window manager a click reaches a window before the
 // activation that it causes.
-TEST_F(HandBackForm, APressThatComesBeforeItsActivationFindsTheChoiceBack) {
+TEST_F(ServedWindowForm, APressThatComesBeforeItsActivationSeesTheChoice) {
   TChildForm* other = OpenSnes("other.smc");
   TChildForm* view = OpenSnes("view.smc");
   ASSERT_TRUE(other && view);
@@ -219,7 +219,7 @@ TEST_F(HandBackForm, APressThatComesBeforeItsActivationFindsTheChoiceBack) {
   view->Modified = false;
 }
 
-TEST_F(HandBackForm, ARowShortenedByTheFormatBringsTheIndexesBackEverywhereAtOnce) {
+TEST_F(ServedWindowForm, ARowShortenedByTheFormatBringsTheIndexesBackEverywhereAtOnce) {
   TChildForm* view = OpenSnes("short.smc");
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(Activate(PalForm));
