@@ -72,10 +72,7 @@ class Arranger : public FormsTest {
   void Fill(TChildForm* view, int c, int r, int ac, int ar) {
     mouse.Drag(view, Cell(view, c, r), ClipForm, ArrangerCell(ac, ar));
   }
-  void Click(QWidget* w, Qt::MouseButton b, QPoint p) {
-    mouse.Press(w, b, p);
-    mouse.Release(w, b, p);
-  }
+  void Click(QWidget* w, Qt::MouseButton b, QPoint p) { mouse.Click(w, b, p); }
   // Gives a window the activation, as the window system does on a click.
   static void Activate(QWidget* w) {
     QApplication::setActiveWindow(w);

@@ -43,14 +43,6 @@ class TileRoad : public FormsTest {
     MainForm->resize(800, 600);
     ProcessEvents();
   }
-  void Click(QWidget* w, Qt::MouseButton b, QPoint p) {
-    mouse.Press(w, b, p);
-    mouse.Release(w, b, p);
-  }
-  static void Activate(QWidget* w) {
-    QApplication::setActiveWindow(w);
-    ASSERT_EQ(QApplication::activeWindow(), w);
-  }
 
   TChildForm* gb = nullptr;
   Mouse mouse;
@@ -75,7 +67,7 @@ TEST_F(TileRoad, EveryWriterReachesTheArrangerCellsThatShowItsBytes) {
          t.gb->Copy1Click();
          t.gb->Paste1Click();
          ASSERT_TRUE(t.gb->Placing);
-         t.Click(t.gb, Qt::LeftButton, Cell(t.gb, 10, 10));
+         t.mouse.Click(t.gb, Qt::LeftButton, Cell(t.gb, 10, 10));
          ASSERT_FALSE(t.gb->Placing);
        }},
       {"drop", [](TileRoad& t) { t.mouse.Drag(t.gb, Cell(t.gb, 5, 5), t.gb, Cell(t.gb, 2, 2)); }},
@@ -102,7 +94,7 @@ TEST_F(TileRoad, EveryWriterReachesTheArrangerCellsThatShowItsBytes) {
     EXPECT_EQ(ArrangerPixels(0, 0), TileIndexes(gb, tile, tfGameBoy));
 
     // Mirrored twice: the pixels the editor took from the cell come back.
-    Click(ClipForm, Qt::LeftButton, ArrangerCell(0, 0));
+    mouse.Click(ClipForm, Qt::LeftButton, ArrangerCell(0, 0));
     ASSERT_TRUE(EditForm->Holds(gb, tile));
     EditForm->SpeedButton1Click();
     EditForm->SpeedButton1Click();
@@ -138,7 +130,7 @@ TEST_F(TileRoad, ADepthChangeWhileTheArrangerIsServedKeepsTheViewsFirstColour) {
   for (int i = 0; i < 5; ++i) QTest::mouseClick(PalForm->PalUpDown->UpButton, Qt::LeftButton);
   ASSERT_EQ(gb->PaletteRow, 5);  // first entry 20
   mouse.Drag(gb, Cell(gb, 1, 1), ClipForm, ArrangerCell(0, 0));
-  Activate(ClipForm);
+  ASSERT_TRUE(test::Activate(ClipForm));
   ASSERT_EQ(Workspace->ActiveView(), ClipForm);
 
   gb->FormatItems[tfSNES]->trigger();  // 4 bits per pixel
@@ -153,7 +145,7 @@ TEST_F(TileRoad, ADepthChangeWhileTheArrangerIsServedKeepsTheViewsFirstColour) {
     EXPECT_EQ(gb->TileBitmap.Info.bmiColors[size_t(i)].rgbBlue, expected.Info.bmiColors[size_t(i)].rgbBlue);
   }
   // Served again, the palette window shows that row.
-  Click(gb, Qt::LeftButton, Cell(gb, 1, 1));
+  mouse.Click(gb, Qt::LeftButton, Cell(gb, 1, 1));
   EXPECT_EQ(Workspace->ActiveView(), gb);
   EXPECT_EQ(PalForm->PalUpDown->Position, 1);
   gb->Modified = false;
@@ -165,12 +157,12 @@ TEST_F(TileRoad, ADepthChangeWhileTheArrangerIsServedKeepsTheViewsFirstColour) {
 TEST_F(TileRoad, WithOneImageOpenAPressOnTheViewServesItAgain) {
   OpenGb();
   mouse.Drag(gb, Cell(gb, 1, 1), ClipForm, ArrangerCell(0, 0));
-  Click(ClipForm, Qt::LeftButton, ArrangerCell(0, 0));
+  mouse.Click(ClipForm, Qt::LeftButton, ArrangerCell(0, 0));
   ASSERT_EQ(Workspace->ActiveView(), ClipForm);
   const uint8_t arrangerFg = ClipForm->FGIndex;
   const TPalette arrangerColours = ClipForm->Palette;
 
-  Click(gb, Qt::LeftButton, Cell(gb, 4, 4));
+  mouse.Click(gb, Qt::LeftButton, Cell(gb, 4, 4));
   ASSERT_EQ(Workspace->ActiveView(), gb);
   // The palette window edits the view's palette and indexes now...
   QTest::mouseClick(PalForm->Shapes[3], Qt::LeftButton, {}, QPoint(3, 3));
