@@ -27,6 +27,7 @@ bool TChildForm::SaveImage(const QString& name) {
   const SaveResult saved = SaveWithProgress(name, Bytes(), options);
   if (!saved.Saved) {
     // The old bytes are in the file, or in the backup the message names; the edits stay in the view.
+    ShowModified();  // a header fix may have made it modified
     MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν αποθηκεύτηκε. %2\n(%3)")
                    .arg(name, OldBytesSentence(saved), QString::fromStdString(SystemErrorText(saved.Error))),
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
@@ -34,6 +35,7 @@ bool TChildForm::SaveImage(const QString& name) {
   }
   FileMode = saved.Mode;
   Modified = false;
+  ShowModified();
   return true;
 }
 
@@ -85,7 +87,7 @@ void TMainForm::SaveAs1Click() {
     view->FileMode = previousMode;
     return;
   }
-  view->setWindowTitle(NamePartOf(view->FileName));
+  view->ShowCaption();
 }
 
 }  // namespace vorbelle

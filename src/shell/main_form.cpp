@@ -104,8 +104,7 @@ void TMainForm::BuildMenus() {
     for (int i = 0; i < MDIChildCount(); ++i) {
       TChildForm* view = Views[size_t(i)];
       if (view->Released()) continue;
-      QAction* item = WindowMenu->addAction(
-          QStringLiteral("&%1 %2").arg(i + 1).arg(view->windowTitle()));
+      QAction* item = WindowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(NamePartOf(view->FileName)));
       item->setProperty("viewList", true);
       item->setCheckable(true);
       item->setChecked(view == active);
@@ -275,10 +274,16 @@ TChildForm* TMainForm::ActiveMDIChild() const {
 }
 
 void TMainForm::SubWindowActivated(QMdiSubWindow* window) {
+  ShowSaveState();
   auto* view = window ? qobject_cast<TChildForm*>(window->widget()) : nullptr;
   if (!view || view->Released()) return;
   MergeMenus(view);
   if (view->OnActivateSet) view->FormActivate();
+}
+
+void TMainForm::ShowSaveState() {
+  const TChildForm* view = ActiveMDIChild();
+  SaveSpdBtn->setEnabled(view && view->Modified);
 }
 
 void TMainForm::DestroyAllViews() {
@@ -327,12 +332,12 @@ void TMainForm::OpenImage(const QString& name) {
     sub->show();
     view->LayoutView();
     PlaceView(sub);
-    view->setWindowTitle(NamePartOf(view->FileName));
+    view->ShowCaption();
     MdiArea->setActiveSubWindow(sub);  // merges the view's menus
     view->OnActivateSet = true;
     view->FormActivate();
     view->setFocus();
-    SaveSpdBtn->setEnabled(true);
+    ShowSaveState();
     ZoomInSpdBtn->setEnabled(true);
     ZoomOutSpdBtn->setEnabled(true);
     GridSpdBtn->setEnabled(true);
@@ -406,6 +411,7 @@ void TMainForm::EnterNoImageState() {
 
 void TMainForm::FileMenuClick() {
   TChildForm* view = ActiveMDIChild();
+  ShowSaveState();
   Save1->setEnabled(view && view->Modified);
   Close1->setEnabled(view != nullptr);
   SaveAs1->setEnabled(view != nullptr);

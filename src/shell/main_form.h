@@ -106,6 +106,8 @@ class TMainForm : public QMainWindow {
   void EnterNoImageState();
   // Destroys every view at once, without questions (program shutdown).
   void DestroyAllViews();
+  // The Save button is enabled exactly when File > Save is: the active view is modified.
+  void ShowSaveState();
   // Rebuilds the menu bar: File, the view's menus, Window, Help.
   void MergeMenus(TChildForm* view);
 

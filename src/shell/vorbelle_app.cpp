@@ -7,6 +7,7 @@
 #include "palette/pal_form.h"
 #include "platform/platform.h"
 #include "shell/about_form.h"
+#include "shell/keyboard_return_ui.h"
 #include "shell/main_form.h"
 #include "platform/tool_glyphs.h"
 #include "view/goto_form.h"
@@ -38,6 +39,7 @@ void CreateForms() {
   EditForm = new TEditForm(MainForm);
   ClipForm = new TClipForm(MainForm);
   AboutForm = new TAboutForm(MainForm);
+  new TKeyboardReturn({PalForm, EditForm, ClipForm}, MainForm);
 }
 
 void DestroyForms() {

@@ -244,9 +244,21 @@ bool TChildForm::OnPage(int64_t begin, int64_t end) const {
 }
 
 void TChildForm::BytesChanged(int64_t begin, int64_t end) {
+  ShowModified();
   if (!OnPage(begin, end)) return;
   DecodePage();
   FormPaint();
+}
+
+void TChildForm::ShowCaption() {
+  // "[*]" is where the window system's caption shows the modified mark.
+  setWindowTitle(NamePartOf(FileName) + QStringLiteral("[*]"));
+  ShowModified();
+}
+
+void TChildForm::ShowModified() {
+  setWindowModified(Modified);
+  MainForm->ShowSaveState();
 }
 
 void TChildForm::LayoutView() {

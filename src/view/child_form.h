@@ -241,6 +241,10 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   // when the file could not be written, and Modified then stays true.
   bool SaveImage(const QString& name);
   void FormClose(TCloseAction& action);
+  // The caption: the file's name, marked while the bytes differ from the file.
+  void ShowCaption();
+  // Shows whether the view is modified: the caption's mark and the save commands.
+  void ShowModified();
   // Asks the view to close; true when it agreed (it is then released).
   bool RequestClose();
   bool Released() const { return released_; }

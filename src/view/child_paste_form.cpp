@@ -93,6 +93,7 @@ void TChildForm::CommitPaste() {
   const ByteRange written =
       EncodeBlockAt(PastePanel->Block, TileFormat, Bytes(), CellOffset(PasteCol, PasteRow), Cols);
   Modified = true;
+  ShowModified();  // also when no tile of the block lay inside the image
   // Announced: the page, the tile editor and the arranger's cells show the
   // pasted pixels, so that none of them writes the old ones back over them.
   Workspace->TilesWritten(this, written.Begin, written.End);

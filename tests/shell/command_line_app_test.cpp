@@ -133,7 +133,7 @@ TEST_F(CommandLineOpen, OpensEachFileInOrderAndABadOneOnlyGivesItsMessage) {
     TChildForm* view = MainForm->MDIChildren(i);
     // The full path, as the Open dialog gives it.
     EXPECT_EQ(view->FileName, PathOf(expected[i].name));
-    EXPECT_EQ(view->windowTitle(), QString::fromUtf8(expected[i].name));
+    EXPECT_EQ(test::ShownCaption(view), QString::fromUtf8(expected[i].name));
     EXPECT_EQ(view->TileFormat, expected[i].format);
     EXPECT_EQ(view->Rom, dir.Read(expected[i].name));
     EXPECT_TRUE(view->OnActivateSet);
@@ -146,7 +146,7 @@ TEST_F(CommandLineOpen, OpensEachFileInOrderAndABadOneOnlyGivesItsMessage) {
   EXPECT_EQ(MainForm->StatusPanel(2), QStringLiteral("SMS [4BPP]"));
   EXPECT_TRUE(MainForm->WindowMenu->menuAction()->isVisible());
   EXPECT_TRUE(ClipForm->isVisible());
-  EXPECT_TRUE(MainForm->SaveSpdBtn->isEnabled());
+  EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());  // nothing to save yet
 }
 
 TEST_F(CommandLineOpen, OnlyBadFilesLeaveTheNoImageStateWithAMessageEach) {

@@ -312,17 +312,19 @@ TEST_F(OpenImageForm, SuccessfulOpenEntersTheImagesOpenState) {
   EXPECT_TRUE(PalForm->isVisible());
   EXPECT_TRUE(ClipForm->isVisible());
   EXPECT_TRUE(EditForm->isVisible());
-  for (QToolButton* b : {MainForm->OpenSpdBtn, MainForm->SaveSpdBtn, MainForm->ZoomInSpdBtn,
-                         MainForm->ZoomOutSpdBtn, MainForm->GridSpdBtn})
+  for (QToolButton* b : {MainForm->OpenSpdBtn, MainForm->ZoomInSpdBtn, MainForm->ZoomOutSpdBtn,
+                         MainForm->GridSpdBtn})
     EXPECT_TRUE(b->isEnabled()) << b->toolTip().toStdString();
+  // Save, as File > Save, waits for the first edit.
+  EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());
   EXPECT_EQ(MainForm->StatusPanel(0), QStringLiteral("32K"));
   EXPECT_EQ(MainForm->StatusPanel(1), QStringLiteral("Offset: 00000150 (1%)"));
   EXPECT_EQ(MainForm->StatusPanel(2), QStringLiteral("Game Boy [2BPP]"));
   EXPECT_EQ(MainForm->StatusSimpleText, QStringLiteral("Φόρτωση ROM..."));
   EXPECT_EQ(MainForm->cursor().shape(), Qt::ArrowCursor);
   EXPECT_TRUE(MainForm->MdiArea->updatesEnabled());
-  EXPECT_EQ(view->windowTitle(), QStringLiteral("Pic.gb"));
-  EXPECT_EQ(MainForm->SubWindowOf(view)->windowTitle(), QStringLiteral("Pic.gb"));
+  EXPECT_EQ(test::ShownCaption(view), QStringLiteral("Pic.gb"));
+  EXPECT_EQ(test::ShownCaption(MainForm->SubWindowOf(view)), QStringLiteral("Pic.gb"));
   EXPECT_EQ(Workspace->ActiveView(), view);
   EXPECT_EQ(MainForm->ActiveMDIChild(), view);
   EXPECT_TRUE(view->OnActivateSet);
@@ -418,7 +420,7 @@ TEST_F(OpenImageForm, SameFileTwiceGivesTwoIndependentBuffers) {
   for (int32_t i = 0; i < first->RomSize; ++i) first->RomData[i] ^= 0xFF;
   EXPECT_EQ(second->Rom, bytes);
   EXPECT_EQ(test::ReadFileBytes(path.toStdString()), bytes);
-  EXPECT_EQ(second->windowTitle(), first->windowTitle());
+  EXPECT_EQ(test::ShownCaption(second), test::ShownCaption(first));
 }
 
 TEST_F(OpenImageForm, OnlyTheFirstOpenImageHandsItsPaletteToTheArranger) {

@@ -20,6 +20,9 @@ namespace vorbelle::test {
 
 void SetScriptedPlatform(ScriptedPlatform* platform);
 
+// A window's caption as the window system shows it: "[*]" becomes the
+// modified mark or nothing.
+QString ShownCaption(const QWidget* window);
 // A copy of a view's image bytes.
 std::vector<uint8_t> RomBytes(const TChildForm* view);
 // The platform every window test runs on.
