@@ -224,7 +224,7 @@ TEST_F(SaveCloseTest, SaveAsCancelledChangesNothing) {
   test::Scripted().FileAnswers.push_back(std::nullopt);
   MainForm->SaveAs1Click();
   EXPECT_EQ(view->FileName, PathOf("keep.smc"));
-  EXPECT_EQ(test::ShownCaption(view), QStringLiteral("keep.smc"));
+  EXPECT_EQ(test::ShownCaption(view), QStringLiteral("keep.smc*"));  // still modified
   EXPECT_TRUE(view->Modified);
   EXPECT_EQ(dir.Read("keep.smc"), image);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
