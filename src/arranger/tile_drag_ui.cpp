@@ -87,7 +87,7 @@ bool TTileDrag::eventFilter(QObject* watched, QEvent* event) {
       const bool drop = state_ == State::Dragging;
       EndDrag();
       if (drop) DropAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-      return true;
+      return false;  // the form, and whoever watches it, sees its button let go
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {

@@ -8,7 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "workspace/workspace.h"
+#include "shell/main_form.h"
+#include "view/child_form.h"
 
 namespace vorbelle {
 
@@ -46,14 +47,13 @@ void TKeyboardReturn::ReturnWhenTheClickIsOver() {
   if (keepKeyboard_ || QGuiApplication::mouseButtons() != Qt::NoButton ||
       QApplication::activeModalWidget() || QApplication::activePopupWidget())
     return;
-  auto* served = dynamic_cast<QWidget*>(Workspace->ActiveView());
-  if (!served || !served->isVisible()) return;
-  QWidget* window = served->window();
-  if (!window->isActiveWindow()) {
-    window->activateWindow();
-    if (QWindow* handle = window->windowHandle()) handle->requestActivate();
+  TChildForm* view = MainForm->ActiveMDIChild();
+  if (!view || !view->isVisible()) return;
+  if (!MainForm->isActiveWindow()) {
+    MainForm->activateWindow();
+    if (QWindow* handle = MainForm->windowHandle()) handle->requestActivate();
   }
-  served->setFocus(Qt::OtherFocusReason);
+  view->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace vorbelle

@@ -1,9 +1,10 @@
 #pragma once
 // TKeyboardReturn: a click in a tool window does its job, then the keyboard
-// goes back to the window the tool windows serve, so that the view's keys
-// (Esc and Delete for a floating block, the page and arrow keys) reach it at
-// once. A click in a control that types keeps the keyboard there, and Tab
-// into the tool windows' controls is left alone.
+// goes back to the image the user works in (the view the tool windows serve,
+// or served last while they serve the arranger), so that the view's keys (Esc
+// and Delete for a floating block, the page and arrow keys) reach it at once.
+// A click in a control that types keeps the keyboard there, and Tab into the
+// tool windows' controls is left alone.
 
 #include <QObject>
 #include <QPointer>
