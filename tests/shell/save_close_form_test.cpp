@@ -230,6 +230,27 @@ TEST_F(SaveCloseTest, SaveAsCancelledChangesNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
+// The caption marks unsaved changes the desktop's way; the mark goes with a
+// save. (An undo back to the saved bytes keeps it, as it keeps Modified.)
+TEST_F(SaveCloseTest, TheCaptionMarksAModifiedViewUntilItIsSaved) {
+  TChildForm* view = Open("mark.gb", test::RandomBytes(0x8000, 8));
+  ASSERT_NE(view, nullptr);
+  QMdiSubWindow* sub = MainForm->SubWindowOf(view);
+  EXPECT_EQ(test::ShownCaption(sub), QStringLiteral("mark.gb"));
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(12, 12));
+  EditForm->SpeedButton1Click();  // a commit of the editor
+  EXPECT_EQ(test::ShownCaption(sub), QStringLiteral("mark.gb*"));
+  EXPECT_TRUE(MainForm->SaveSpdBtn->isEnabled());
+  emit MainForm->WindowMenu->aboutToShow();
+  EXPECT_EQ(MainForm->WindowMenu->actions().last()->text(), QStringLiteral("&1 mark.gb"));
+  QTest::mouseClick(MainForm->SaveSpdBtn, Qt::LeftButton);
+  EXPECT_FALSE(view->Modified);
+  EXPECT_EQ(test::ShownCaption(sub), QStringLiteral("mark.gb"));
+  EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());
+  QTest::mouseClick(EditForm->SpeedButton4, Qt::LeftButton);  // undo: the bytes change again
+  EXPECT_EQ(test::ShownCaption(sub), QStringLiteral("mark.gb*"));
+}
+
 TEST_F(SaveCloseTest, FileMenuEnablesSaveOnlyForAModifiedView) {
   MainForm->FileMenuClick();
   EXPECT_FALSE(MainForm->Save1->isEnabled());
