@@ -47,8 +47,8 @@ TClipForm::TClipForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
 // --- painting ---
 
 void TClipForm::FormPaint() {
-  StretchDIBits(picture_, picture_.rect(), TileBitmap,
-                QRect(0, 0, TileBitmap.PixelWidth(), TileBitmap.PixelHeight()));
+  // Each pixel of a tile a 2 x 2 block, in one pass.
+  DrawTilesZoomed(picture_, TileBitmap, ArrangerCellSize / 8, std::nullopt);
   update();
 }
 

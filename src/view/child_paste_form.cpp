@@ -83,15 +83,17 @@ bool TChildForm::EndPlacing() {
   Placing = false;
   PasteMoving = false;
   PastePanel->hide();
+  PastePanel->FreeTiles();
   return true;
 }
 
 void TChildForm::CommitPaste() {
-  if (!EndPlacing()) return;
+  if (!Placing || !PastePanel) return;
   // Reckoned from the page shown now: a block placed before a scroll lands on
   // the same screen cell of the new page. Rows of the block follow the page's.
   const ByteRange written =
       EncodeBlockAt(PastePanel->Block, TileFormat, Bytes(), CellOffset(PasteCol, PasteRow), Cols);
+  EndPlacing();
   Modified = true;
   ShowModified();  // also when no tile of the block lay inside the image
   // Announced: the page, the tile editor and the arranger's cells show the

@@ -568,13 +568,14 @@ TEST_F(SelectionPasteForm, TheFloatingBlockShowsTheClipboardAtTheViewsZoom) {
   // In the clipboard's colours, each pixel a 4 x 4 square, on screen too.
   ProcessEvents();
   const QImage shown = target->grab().toImage();
+  const QImage alone = block->grab().toImage();
   const TTileBitmap& clip = Workspace->ClipTiles;
   int wrong = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 64; ++x) {
       const RgbQuad q = clip.Info.bmiColors[clip.Bits[(y / 4) * 16 + x / 4]];
       const QRgb expected = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue) & 0xFFFFFF;
-      wrong += Rgb(block->PasteImage, x, y) != expected;
+      wrong += Rgb(alone, x, y) != expected;
       wrong += Rgb(shown, x, y) != expected;
     }
   EXPECT_EQ(wrong, 0);
@@ -637,7 +638,7 @@ TEST_F(SelectionPasteForm, AWaitingBlockStaysOnItsCellThroughZoomAndASmallerPage
   ASSERT_EQ(view->Zoom, 4);
   // The picture follows the new cell size and sits on the same cell.
   EXPECT_EQ(view->PastePanel->geometry(), QRect(12 * 32, 4 * 32, 2 * 32, 32));
-  EXPECT_EQ(view->PastePanel->PasteImage.size(), QSize(64, 32));
+  EXPECT_EQ(view->PastePanel->grab().size(), QSize(64, 32));
   // A page that loses the block's column keeps it on the last one.
   for (int i = 0; i < 5; ++i) view->FormKeyDown(VK_LEFT, ssShift);
   ASSERT_EQ(view->Cols, 11);
