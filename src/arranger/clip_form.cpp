@@ -141,10 +141,6 @@ void TClipForm::StepCellPaletteRow(bool up) {
 
 // --- as the palette window's target ---
 
-int32_t TClipForm::PaletteBitsPerPixel() const {
-  return CurrentCell && CurrentCell->BitsPerPixel > 0 ? CurrentCell->BitsPerPixel : 4;
-}
-
 void TClipForm::PaletteApplied() {
   TileBitmap.Info.bmiColors[16] = RgbQuad{64, 64, 64, 0};  // empty cells
   FormPaint();
@@ -163,7 +159,6 @@ void TClipForm::FormDragDrop(int x, int y) {
   TArrangerCell* cell = CellAt(x, y);
   const TWorkspace& ws = *Workspace;
   if (!cell || !ws.DragView) return;
-  const int32_t shownDepth = PaletteBitsPerPixel();
   CurrentCell = cell;
   cell->View = ws.DragView;
   cell->Format = ws.DragTile.Format;
@@ -173,8 +168,6 @@ void TClipForm::FormDragDrop(int x, int y) {
   cell->BytesPerTile = ws.DragTile.BytesPerTile;
   DecodeCell(*cell);
   FormPaint();
-  // The palette window shows the rows of the current cell's depth.
-  if (Workspace->ActiveView() == this && PaletteBitsPerPixel() != shownDepth) PalForm->RefreshPalette();
 }
 
 void TClipForm::LoadCellIntoEditor(const TArrangerCell& cell) {
@@ -189,6 +182,7 @@ void TClipForm::ServeCell(TArrangerCell& cell) {
     return;
   }
   LoadCellIntoEditor(cell);
+  ShownBitsPerPixel = cell.BitsPerPixel;
   PalForm->RefreshPalette();  // in the cell's depth
 }
 
@@ -222,6 +216,7 @@ void TClipForm::FormActivate() {
   if (!CurrentCell || CurrentCell->Empty()) return;
   Workspace->SetActiveView(this);
   LoadCellIntoEditor(*CurrentCell);
+  ShownBitsPerPixel = CurrentCell->BitsPerPixel;
   PalForm->RefreshPalette();
   EditForm->FormPaint();
 }

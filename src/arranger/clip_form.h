@@ -51,6 +51,10 @@ class TClipForm : public QWidget, public TPaletteTarget, public TTileDropTarget 
   TTileBitmap TileBitmap;
   std::array<std::array<TArrangerCell, ArrangerCols>, ArrangerRows> Cells{};
   TArrangerCell* CurrentCell = nullptr;
+  // The depth whose rows the palette window shows for the arranger: that of
+  // the filled cell it served last (a drop or a press on an empty cell
+  // changes the current cell, not what the tool windows show).
+  int32_t ShownBitsPerPixel = 4;
   TTileDrag* TileDrag = nullptr;  // the drags that start here
 
   void FormPaint();
@@ -76,7 +80,7 @@ class TClipForm : public QWidget, public TPaletteTarget, public TTileDropTarget 
 
   // --- as the palette window's target ---
   TTileBitmap& ColourTable() override { return TileBitmap; }
-  int32_t PaletteBitsPerPixel() const override;
+  int32_t PaletteBitsPerPixel() const override { return ShownBitsPerPixel; }
   int32_t PaletteEntryCount() const override { return 256; }
   void PaletteApplied() override;
   bool StepOwnPaletteRow(bool up) override;

@@ -240,6 +240,26 @@ TEST_F(Arranger, APressOnAFilledCellOfTheActiveArrangerMakesItServeTheToolWindow
 
 // --- presses and stamping ---
 
+// Found by the soak: while the arranger is served, a press on an empty cell
+// changes its current cell, not the depth the palette window shows, so the
+// indexes picked stay inside the row shown.
+TEST_F(Arranger, ThePaletteWindowKeepsTheDepthOfTheCellItServesLast) {
+  OpenTwo();
+  Fill(gb, 1, 1, 9, 9);  // a 2-bit cell, emptied when its view goes
+  Fill(sms, 2, 2, 4, 4);  // 4 bits per pixel
+  Close(gb);
+  ASSERT_TRUE(ClipForm->Cells[9][9].Empty());
+  Click(ClipForm, Qt::LeftButton, ArrangerCell(4, 4));
+  ASSERT_EQ(Workspace->ActiveView(), ClipForm);
+  QTest::mouseClick(PalForm->Shapes[12], Qt::LeftButton, {}, QPoint(3, 3));
+  ASSERT_EQ(ClipForm->FGIndex, 12);
+  Click(ClipForm, Qt::LeftButton, ArrangerCell(9, 9));
+  EXPECT_EQ(ClipForm->CurrentCell, &ClipForm->Cells[9][9]);
+  EXPECT_EQ(PalForm->Target()->PaletteBitsPerPixel(), 4);
+  EXPECT_LT(ClipForm->FGIndex, PalForm->RowSize());
+  EXPECT_TRUE(PalForm->Shapes[12]->isVisible());
+}
+
 TEST_F(Arranger, ALeftPressPicksTheCellIntoTheEditorAndAsTheDragSource) {
   OpenTwo();
   Fill(sms, 2, 2, 4, 4);
