@@ -1,15 +1,13 @@
-// Saving, closing and destroying ROM views.
+// Saving and closing ROM views, and the File menu's save commands.
 
-#include "arranger/clip_form.h"
-#include "editor/edit_form.h"
-#include "palette/pal_form.h"
-#include "platform/platform.h"
-#include "image/system_error.h"
 #include "image/file_name_ui.h"
 #include "image/header_fix.h"
-#include "shell/save_progress_ui.h"
+#include "image/system_error.h"
+#include "platform/platform.h"
 #include "shell/main_form.h"
+#include "shell/save_progress_ui.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -17,11 +15,16 @@ bool TChildForm::SaveImage(const QString& name) {
   if (SaveRunning()) return false;  // the bytes are being written already
   // The fixed bytes are an edit like any other: should the write fail, the
   // view holds bytes its file does not, and closing it must ask.
-  if (ApplyHeaderFix(FileExt.toStdString(), {RomData, size_t(RomSize)})) Modified = true;
+  const std::string ext = FileExt.toStdString();
+  if (ApplyHeaderFix(ext, Bytes())) {
+    Modified = true;
+    const HeaderFixBytes fixed = HeaderFixBytesOf(ext);
+    Workspace->TilesWritten(this, int64_t(fixed.First), int64_t(fixed.First + fixed.Count));
+  }
   SaveOptions options;
   // A file deleted while its view was open comes back with the mode it had.
   options.ModeIfMissing = FileMode;
-  const SaveResult saved = SaveWithProgress(name, {RomData, size_t(RomSize)}, options);
+  const SaveResult saved = SaveWithProgress(name, Bytes(), options);
   if (!saved.Saved) {
     // The old bytes are in the file, or in the backup the message names; the edits stay in the view.
     MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν αποθηκεύτηκε. %2\n(%3)")
@@ -60,18 +63,6 @@ void TChildForm::FormClose(TCloseAction& action) {
       action = caNone;
       break;
   }
-}
-
-void TChildForm::FormDestroy() {
-  ClipForm->ForgetView(this);
-  if (EditForm->OwnerView == this) EditForm->ClearTile(nullptr);
-  MainForm->ForgetDragView(this);
-  if (MainForm->ActiveView == this) {
-    MainForm->ActiveView = nullptr;
-    PalForm->Detach();
-  }
-  if (MainForm->MDIChildCount() == 1) MainForm->EnterNoImageState();
-  MainForm->RemoveView(this);
 }
 
 void TMainForm::Save1Click() {

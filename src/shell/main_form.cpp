@@ -24,10 +24,11 @@
 #include "image/file_name_ui.h"
 #include "shell/help_file_ui.h"
 #include "image/read_whole_file.h"
-#include "shell/tool_glyphs_ui.h"
+#include "platform/tool_glyphs.h"
 #include "view/child_form.h"
 #include "view/offset_text.h"
 #include "view/view_placement.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -48,6 +49,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(MdiArea);
   connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
+  connect(Workspace, &TWorkspace::ViewClosing, this, &TMainForm::ViewClosing);
 
   BuildMenus();
   BuildToolBar();
@@ -62,16 +64,8 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate() {
-  // The plane table is a compile-time constant; nothing to build here.
-  DragTile.TileWidth = DragTile.TileHeight = 8;
-  DragTile.ColCount = DragTile.RowCount = 1;
-  CreateTileDib(DragTile);
-  DragTile.SrcRow = DragTile.SrcCol = 0;
-  DragTile.EncodeSkipTiles = 0;
-  DragTile.EncodeCols = DragTile.EncodeRows = 1;
-  DragTile.DestRow = DragTile.DestCol = 0;
-  DragTile.SkipTiles = 0;
-  DragTile.DecodeCols = DragTile.DecodeRows = 1;
+  // The plane table is a compile-time constant and the drag tile the
+  // workspace's; nothing to build here.
   HelpFile = FindHelpFile(QDir::currentPath(), QCoreApplication::applicationDirPath());
 }
 
@@ -263,7 +257,10 @@ void TMainForm::BuildDialogs() {
 
 void TMainForm::AddView(TChildForm* view) { Views.push_back(view); }
 
-void TMainForm::RemoveView(TChildForm* view) {
+void TMainForm::ViewClosing(TOpenImage* image) {
+  auto* view = dynamic_cast<TChildForm*>(image);
+  if (!view) return;
+  if (MDIChildCount() == 1 && Views.front() == view) EnterNoImageState();
   std::erase(Views, view);
 }
 
@@ -401,8 +398,7 @@ void TMainForm::EnterNoImageState() {
   ClipForm->hide();
   EditForm->hide();
   for (int i = 0; i < 3; ++i) SetStatusPanel(i, QString());
-  ActiveView = nullptr;
-  PalForm->Detach();
+  Workspace->SetActiveView(nullptr);
   MergeMenus(nullptr);
 }
 

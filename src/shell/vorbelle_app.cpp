@@ -8,8 +8,9 @@
 #include "platform/platform.h"
 #include "shell/about_form.h"
 #include "shell/main_form.h"
-#include "shell/tool_glyphs_ui.h"
+#include "platform/tool_glyphs.h"
 #include "view/goto_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -30,6 +31,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void CreateForms() {
+  Workspace = new TWorkspace();  // before the windows, which listen to it
   MainForm = new TMainForm();
   GotoForm = new TGotoForm(MainForm);
   PalForm = new TPalForm(MainForm);
@@ -48,6 +50,8 @@ void DestroyForms() {
   EditForm = nullptr;
   ClipForm = nullptr;
   AboutForm = nullptr;
+  delete Workspace;  // after every window that listens to it
+  Workspace = nullptr;
 }
 
 }  // namespace vorbelle

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "shell/main_form.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -87,7 +88,10 @@ bool TChildForm::ReadPictureIntoClipboard(const QString& name) {
         return false;
       }
       // A picture narrower or lower than one tile has nothing to place either.
-      if (TilesFromPicture(*ClipTiles, read.picture, TileWidth, TileHeight)) return true;
+      if (TilesFromPicture(Workspace->ClipTiles, read.picture, TileWidth, TileHeight)) {
+        Workspace->ClipboardWritten(false);  // to be placed at once; Paste does not take it
+        return true;
+      }
       break;
   }
   MessageBox(QStringLiteral("Η εικόνα δεν ανοίγει. "), QString(), MB_OK | MB_ICONERROR);

@@ -175,8 +175,8 @@ TEST_F(CommandLineOpen, OpensEachFileInOrderAndABadOneOnlyGivesItsMessage) {
   // The last one opened is the one the tool windows serve.
   TChildForm* last = MainForm->MDIChildren(3);
   EXPECT_EQ(MainForm->ActiveMDIChild(), last);
-  EXPECT_EQ(MainForm->ActiveView, last);
-  EXPECT_EQ(PalForm->TargetPalette, &last->Palette);
+  EXPECT_EQ(Workspace->ActiveView(), last);
+  EXPECT_EQ((&PalForm->Target()->Palette), &last->Palette);
   EXPECT_EQ(MainForm->StatusPanel(2), QStringLiteral("SMS [4BPP]"));
   EXPECT_TRUE(MainForm->WindowMenu->menuAction()->isVisible());
   EXPECT_TRUE(ClipForm->isVisible());
@@ -197,7 +197,7 @@ TEST_F(CommandLineOpen, OnlyBadFilesLeaveTheNoImageStateWithAMessageEach) {
   EXPECT_FALSE(MainForm->WindowMenu->menuAction()->isVisible());
   EXPECT_FALSE(PalForm->isVisible());
   EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());
-  EXPECT_EQ(MainForm->ActiveView, nullptr);
+  EXPECT_EQ(Workspace->ActiveView(), nullptr);
 }
 
 TEST_F(CommandLineOpen, NoFilesLeavesTheStartUpAsItIs) {

@@ -602,7 +602,7 @@ TEST_F(SaveCloseTest, ClosingTheLastViewReturnsToTheNoImageState) {
   EXPECT_TRUE(MainForm->OpenSpdBtn->isEnabled());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(MainForm->StatusPanel(i), QString()) << i;
   EXPECT_FALSE(MainForm->WindowMenu->menuAction()->isVisible());
-  EXPECT_EQ(MainForm->ActiveView, nullptr);
+  EXPECT_EQ(Workspace->ActiveView(), nullptr);
   EXPECT_EQ(MainForm->ActiveMDIChild(), nullptr);
   // The editor let go of the view.
   EXPECT_FALSE(EditForm->HasTile);
@@ -630,7 +630,7 @@ TEST_F(SaveCloseTest, ClosingTheLastViewReturnsToTheNoImageState) {
     EXPECT_TRUE(b->isEnabled());
   for (int i = 0; i < 3; ++i) EXPECT_NE(MainForm->StatusPanel(i), QString()) << i;
   EXPECT_TRUE(MainForm->WindowMenu->menuAction()->isVisible());
-  EXPECT_EQ(MainForm->ActiveView, again);
+  EXPECT_EQ(Workspace->ActiveView(), again);
   EXPECT_EQ(EditForm->OwnerView, again);
 }
 
@@ -655,7 +655,7 @@ TEST_F(SaveCloseTest, ClosingOneOfTwoViewsLeavesTheOther) {
   EXPECT_TRUE(EditForm->Holds(second, second->CurrentTile.value()));
   EXPECT_EQ(Bytes(EditForm->TileBitmap.Bits, EditForm->TileBitmap.Bits + 64), pixels);
   EXPECT_TRUE(ClipForm->Cells[0][0].Empty());
-  EXPECT_TRUE(ClipForm->Cells[0][1].Shows(second, 8));
+  EXPECT_TRUE(ClipForm->Cells[0][1].ShowsBytesOf(second, 8, 8 + 1));
   EXPECT_EQ(ClipForm->TileBitmap.Bits[0], EmptyCellIndex);
   EXPECT_EQ(ClipForm->TileBitmap.Bits[8], 4);
   EXPECT_TRUE(EditForm->isVisible());
@@ -671,7 +671,7 @@ TEST_F(SaveCloseTest, ClosingOneOfTwoViewsLeavesTheOther) {
   ProcessEvents();
   ASSERT_EQ(MainForm->MDIChildCount(), 1);
   // The remaining view is activated and the editor follows it.
-  EXPECT_EQ(MainForm->ActiveView, second);
+  EXPECT_EQ(Workspace->ActiveView(), second);
   EXPECT_EQ(EditForm->OwnerView, second);
   EXPECT_TRUE(EditForm->Holds(second, second->CurrentTile.value()));
   EditForm->SpeedButton1Click();

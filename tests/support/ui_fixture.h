@@ -10,6 +10,7 @@ class QWidget;
 
 #include "platform/scripted_platform.h"
 #include "support/temp_dir.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 class TChildForm;
