@@ -42,6 +42,13 @@ void ReplaceByRename(const test::TempDir& dir, const std::string& path, const By
   fs::rename(fresh, path);
 }
 
+// The bytes with one byte changed.
+Bytes Flipped(const Bytes& bytes, size_t at, uint8_t bits) {
+  Bytes b = bytes;
+  b[at] ^= bits;
+  return b;
+}
+
 // Past the file system's clock tick: a change after this gets new times.
 void LetTheClockTick() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
@@ -62,12 +69,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
     {"Untouched", [](auto&, auto&, auto&) {}, TDiskState::Unchanged},
-    {"SameSizeOtherBytes",
-     [](auto& dir, auto&, auto& old) {
-       Bytes b = old;
-       b[100] ^= 1;
-       dir.Write("image.gb", b);
-     },
+    {"SameSizeOtherBytes", [](auto& dir, auto&, auto& old) { dir.Write("image.gb", Flipped(old, 100, 1)); },
      TDiskState::Changed},
     {"OtherSize",
      [](auto& dir, auto&, auto& old) {
@@ -78,18 +80,12 @@ const Case kCases[] = {
      TDiskState::Changed},
     {"Truncated", [](auto& dir, auto&, auto&) { dir.Write("image.gb", {}); }, TDiskState::Changed},
     {"ReplacedByRenameWithOtherBytes",
-     [](auto& dir, auto& path, auto& old) {
-       Bytes b = old;
-       b[0] ^= 0x40;
-       ReplaceByRename(dir, path, b);
-     },
+     [](auto& dir, auto& path, auto& old) { ReplaceByRename(dir, path, Flipped(old, 0, 0x40)); },
      TDiskState::Changed},
     {"ReplacedByRenameWithOtherBytesAndTheOldTime",
      [](auto& dir, auto& path, auto& old) {
        const timespec was = ModifiedAt(path);
-       Bytes b = old;
-       b[old.size() - 1] ^= 0x40;
-       ReplaceByRename(dir, path, b);
+       ReplaceByRename(dir, path, Flipped(old, old.size() - 1, 0x40));
        SetModifiedAt(path, was);
      },
      TDiskState::Changed},
@@ -103,9 +99,7 @@ const Case kCases[] = {
     {"TouchedWithTheOldTimeButOtherBytes",
      [](auto& dir, auto& path, auto& old) {
        const timespec was = ModifiedAt(path);
-       Bytes b = old;
-       b[5000] ^= 0x08;
-       dir.Write("image.gb", b);
+       dir.Write("image.gb", Flipped(old, 5000, 0x08));
        SetModifiedAt(path, was);
      },
      TDiskState::Changed},
@@ -194,9 +188,7 @@ TEST(CheckOnDisk, AWriteInTheSameClockTickIsSeen) {
   const TFileFingerprint known = Opened(path);
   ASSERT_TRUE(known.Racy);
   const timespec was = ModifiedAt(path);
-  Bytes b = old;
-  b[9] ^= 1;
-  dir.Write("a.sms", b);
+  dir.Write("a.sms", Flipped(old, 9, 1));
   SetModifiedAt(path, was);  // as when the second write fell in the same tick
   EXPECT_EQ(CheckOnDisk(path, known).State, TDiskState::Changed);
   dir.Write("a.sms", old);
@@ -234,9 +226,7 @@ TEST(FingerprintOfWritten, DescribesTheSavedFile) {
   const TFileFingerprint saved = FingerprintOfWritten(path, bytes);
   EXPECT_EQ(saved.Size, 1000);
   EXPECT_EQ(CheckOnDisk(path, saved).State, TDiskState::Unchanged);
-  Bytes other = bytes;
-  other[999] ^= 2;
-  dir.Write("saved.bin", other);
+  dir.Write("saved.bin", Flipped(bytes, 999, 2));
   SetModifiedAt(path, saved.ModifiedAt);
   EXPECT_EQ(CheckOnDisk(path, saved).State, TDiskState::Changed);
   EXPECT_EQ(FingerprintOfWritten((dir.Path() / "none").string(), bytes).Size, -1);

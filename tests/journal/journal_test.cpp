@@ -21,6 +21,7 @@
 #include "journal/state_folder.h"
 #include "journal/journal_test_support.h"
 #include "support/faulty_file_system.h"
+#include "support/other_user.h"
 
 namespace vorbelle {
 namespace {
@@ -341,6 +342,25 @@ TEST_F(JournalTest, AFolderThatTakesNoFileIsAResult) {
     // No half-made journal is left behind.
     EXPECT_FALSE(fs::exists(JournalFile()));
   }
+}
+
+TEST_F(JournalTest, AStateHomeTheUserMayNotWriteIsAResult) {
+  const fs::path state = home.Dir().Path() / "state";
+  fs::create_directories(state);
+  fs::permissions(state, fs::perms::owner_read | fs::perms::owner_exec);
+  // Root writes anywhere: then another user tries, in a child process.
+  const auto attempt = [&] {
+    TJournal journal(imagePath, BaseFor(image));
+    const bool refused = !journal.Append(0, Bytes(8, 1)) && journal.Fault() == TJournalFault::Folder &&
+                         journal.Error() == EACCES &&
+                         journal.FailureText().find(SystemErrorText(EACCES)) != std::string::npos;
+    return refused ? 0 : 1;
+  };
+  if (test::CanBecomeAnotherUser())
+    EXPECT_EQ(test::RunAs({65534, 65534, {}}, attempt), 0);
+  else
+    EXPECT_EQ(attempt(), 0);
+  EXPECT_FALSE(fs::exists(state / "vorbelle"));
 }
 
 TEST_F(JournalTest, AFailedWriteLeavesEveryWholeRecordAndStopsTheJournal) {
