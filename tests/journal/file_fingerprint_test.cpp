@@ -59,6 +59,19 @@ TFileFingerprint Opened(const std::string& path) {
   return FingerprintOf(read.stat, read.statTakenAt, {read.bytes.data(), read.bytes.size()});
 }
 
+// A file written a clock tick before a view read it, and what the view took.
+struct ReadFile {
+  ReadFile(const std::string& name, uint32_t seed, size_t size = 4096)
+      : old(test::RandomBytes(size, seed)), path(dir.Write(name, old)) {
+    LetTheClockTick();
+    known = Opened(path);
+  }
+  test::TempDir dir;
+  const Bytes old;
+  const std::string path;
+  TFileFingerprint known;
+};
+
 struct Case {
   const char* name;
   std::function<void(const test::TempDir&, const std::string& path, const Bytes& old)> change;
@@ -127,11 +140,8 @@ class CheckOnDiskTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CheckOnDiskTable, SeesWhatAnotherProgramDid) {
   const Case& c = GetParam();
-  test::TempDir dir;
-  const Bytes old = test::RandomBytes(0x8000, 21);
-  const std::string path = dir.Write("image.gb", old);
-  LetTheClockTick();
-  const TFileFingerprint known = Opened(path);
+  const ReadFile file("image.gb", 21, 0x8000);
+  const auto& [dir, old, path, known] = file;
   ASSERT_FALSE(known.Racy);
   c.change(dir, path, old);
   const TDiskCheck check = CheckOnDisk(path, known);
@@ -152,11 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, CheckOnDiskTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckOnDisk, CostsOneStatUnlessOnlyTheBytesCanTell) {
-  test::TempDir dir;
-  const Bytes old = test::RandomBytes(4096, 2);
-  const std::string path = dir.Write("a.nes", old);
-  LetTheClockTick();
-  const TFileFingerprint known = Opened(path);
+  const ReadFile file("a.nes", 2);
+  const auto& [dir, old, path, known] = file;
   test::FaultyFileSystem files;
   EXPECT_EQ(CheckOnDisk(path, known, &files).State, TDiskState::Unchanged);
   EXPECT_EQ(files.Calls.size(), 1u);
@@ -197,11 +204,8 @@ TEST(CheckOnDisk, AWriteInTheSameClockTickIsSeen) {
 }
 
 TEST(CheckOnDisk, WhatCannotBeLookedAtOrReadIsNotCalledUnchanged) {
-  test::TempDir dir;
-  const Bytes old = test::RandomBytes(4096, 4);
-  const std::string path = dir.Write("a.gba", old);
-  LetTheClockTick();
-  const TFileFingerprint known = Opened(path);
+  const ReadFile file("a.gba", 4);
+  const auto& [dir, old, path, known] = file;
   test::FaultyFileSystem files;
   files.Faults = {{FsCall::Stat, test::On::Any, 1, EACCES}};
   const TDiskCheck unknown = CheckOnDisk(path, known, &files);
