@@ -12,6 +12,7 @@
 
 #include "arranger/clip_form.h"
 #include "palette/pal_form.h"
+#include "journal/journal_test_support.h"
 #include "shell/command_line_app.h"
 #include "shell/main_form.h"
 #include "shell/vorbelle_app.h"
@@ -76,13 +77,46 @@ TEST(ReadCommandLine, FileNamesOpenAndOptionsAnswerWithoutAWindow) {
 
 TEST(ReadCommandLine, UsageNamesEveryOptionAndTheRefusalShowsTheWayOut) {
   const QString usage = ReadCommandLine(Texts({"--help"})).Output;
-  for (const char* option : {"--help", "--version", "--"})
+  for (const char* option : {"--help", "--version", "--", "--recover", "--recover --remove", "--recover --all"})
     EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
   EXPECT_TRUE(usage.endsWith(QLatin1Char('\n')));
   const QString refusal = ReadCommandLine(Texts({"-x"})).Error;
   EXPECT_TRUE(refusal.contains(QStringLiteral("./-x"))) << refusal.toStdString();
   EXPECT_TRUE(refusal.contains(QStringLiteral("vorbelle --help"))) << refusal.toStdString();
   EXPECT_TRUE(refusal.endsWith(QLatin1Char('\n')));
+}
+
+TEST(ReadCommandLine, RecoverAnswersWithoutAWindowFromTheStateFolder) {
+  test::JournalHome home;
+  struct Case {
+    QStringList arguments;
+    bool startWindow;
+    int exitCode;
+    const char* outputStart;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {Texts({"--recover"}), false, 0, "Δεν υπάρχουν μη αποθηκευμένες αλλαγές", ""},
+      {Texts({"a.gb", "--recover", "--all"}), false, 0, "Δεν υπάρχουν μη αποθηκευμένες αλλαγές", ""},
+      {Texts({"--recover", "--remove", "gone.gb"}), false, 1, "", "δεν υπάρχουν μη αποθηκευμένες αλλαγές του '"},
+      {Texts({"--recover", "-x"}), false, 2, "", "το --recover δέχεται μόνο"},
+      {Texts({"--", "--recover"}), true, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    const TCommandLine line = ReadCommandLine(c.arguments);
+    EXPECT_EQ(line.StartWindow, c.startWindow);
+    EXPECT_EQ(line.ExitCode, c.exitCode);
+    if (*c.outputStart)
+      EXPECT_TRUE(line.Output.startsWith(QString::fromUtf8(c.outputStart))) << line.Output.toStdString();
+    else
+      EXPECT_EQ(line.Output, QString());
+    if (*c.errorPart)
+      EXPECT_TRUE(line.Error.contains(QString::fromUtf8(c.errorPart))) << line.Error.toStdString();
+    else
+      EXPECT_EQ(line.Error, QString());
+  }
+  EXPECT_EQ(ReadCommandLine(Texts({"--", "--recover"})).Files, Texts({"--recover"}));
 }
 
 // Runs the way main() does: from argv, names relative to the start folder.
