@@ -86,25 +86,16 @@ bool TJournal::Append(int64_t offset, std::span<const uint8_t> bytes) {
     return false;
   }
   if (fd_ < 0 && !Begin()) return false;
-  EncodeJournalRecord(record_, offset, bytes);
-  if (const int err = WriteWhole(fs_, fd_, record_)) {
-    // Cut back to the last whole record, so that nothing half written is
-    // left for a reader; nothing is appended after a failure either way.
-    fs_.Truncate(fd_, end_);
-    Fail(TJournalFault::Write, err);
-    return false;
-  }
-  end_ += int64_t(record_.size());
-  bool wake = false;
+  // Only a copy here: the writer encodes, writes and syncs, so an edit never
+  // waits for the disk, nor for the checksum of a large paste.
   {
     const std::lock_guard lock(mutex_);
-    if (appended_ == synced_) {
-      dirtySince_ = std::chrono::steady_clock::now();
-      wake = true;
-    }
+    if (pending_.empty()) dirtySince_ = std::chrono::steady_clock::now();
+    pending_.push_back({offset, pendingBytes_.size(), bytes.size()});
+    pendingBytes_.insert(pendingBytes_.end(), bytes.begin(), bytes.end());
     ++appended_;
+    if (pending_.size() == 1) wake_.notify_one();
   }
-  if (wake) wake_.notify_one();
   return true;
 }
 
@@ -136,35 +127,62 @@ void TJournal::StopSyncing(bool syncFirst) {
   syncer_.join();
 }
 
+TJournal::Outcome TJournal::WriteAndSync(const std::vector<Pending>& records,
+                                         std::span<const uint8_t> bytes, bool folderToo) {
+  batch_.clear();
+  for (const Pending& p : records) {
+    EncodeJournalRecord(record_, p.Offset, bytes.subspan(p.Start, p.Length));
+    batch_.insert(batch_.end(), record_.begin(), record_.end());
+  }
+  if (const int err = WriteWhole(fs_, fd_, batch_)) {
+    // Cut back to the last whole record, so that nothing half written is
+    // left for a reader.
+    fs_.Truncate(fd_, end_);
+    return {TJournalFault::Write, err};
+  }
+  end_ += int64_t(batch_.size());
+  int err = fs_.DataSync(fd_);
+  // The file's own sync does not make its new name in the folder durable.
+  if (!err && folderToo) err = fs_.SyncFolder(folder_);
+  return {err ? TJournalFault::Sync : TJournalFault::None, err};
+}
+
 void TJournal::SyncLoop() {
   std::unique_lock lock(mutex_);
+  std::vector<Pending> records;
+  std::vector<uint8_t> bytes;
   for (;;) {
-    const auto due = [&] { return appended_ > synced_ && syncError_ == 0; };
+    const auto due = [&] { return !pending_.empty() && syncError_ == 0; };
     wake_.wait(lock, [&] { return stop_ || due(); });
-    // A stroke or a paste brings several records in quick succession: one sync serves them all.
+    // A stroke or a paste brings several records in quick succession: one
+    // write and one sync serve them all.
     if (!stop_)
       wake_.wait_until(lock, dirtySince_ + kGroupWindow, [&] { return stop_ || flushTarget_ > synced_; });
     const bool leave = stop_;
     if (due() && (!stop_ || syncBeforeStop_)) {
       const uint64_t target = appended_;
       const bool folderToo = !folderSynced_;
+      records.swap(pending_);
+      bytes.swap(pendingBytes_);
+      pending_.clear();
+      pendingBytes_.clear();
       lock.unlock();
-      int err = fs_.DataSync(fd_);
-      // The file's own sync does not make its new name in the folder durable.
-      if (!err && folderToo) err = fs_.SyncFolder(folder_);
+      const Outcome done = WriteAndSync(records, bytes, folderToo);
       lock.lock();
-      if (err) {
-        syncError_ = err;
+      if (done.Fault != TJournalFault::None) {
+        syncError_ = done.Error;
         if (fault_ == TJournalFault::None) {
-          fault_ = TJournalFault::Sync;
-          error_ = err;
+          fault_ = done.Fault;
+          error_ = done.Error;
         }
       } else {
         synced_ = target;
         folderSynced_ = true;
-        // Records that came during the sync wait for the next group.
-        if (appended_ > synced_) dirtySince_ = std::chrono::steady_clock::now();
+        // Records that came during the write wait for the next group.
+        if (!pending_.empty()) dirtySince_ = std::chrono::steady_clock::now();
       }
+      records.clear();
+      bytes.clear();
       wake_.notify_all();
     }
     if (leave) return;
@@ -173,6 +191,11 @@ void TJournal::SyncLoop() {
 
 int TJournal::Discard() {
   StopSyncing(false);
+  {
+    const std::lock_guard lock(mutex_);
+    pending_.clear();
+    pendingBytes_.clear();
+  }
   int err = 0;
   if (fd_ >= 0) {
     err = fs_.Unlink(filePath_);

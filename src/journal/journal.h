@@ -1,9 +1,10 @@
 #pragma once
 // The journal of one view's unsaved edits: every change of the image's bytes
-// is appended to a file in the state folder at once, with one write, and made
-// durable within a second by a thread that only syncs. A failure never stops
-// the editing: it is kept, reported once through Fault(), and the journal
-// writes nothing more until the next save gives it a new base.
+// is handed to the journal's writer at once (a copy, nothing more on the
+// editing thread), which writes what came in a group window with one write
+// and one sync, so that each edit is durable well within a second. A failure
+// never stops the editing: it is kept, reported through Fault(), and the
+// journal writes nothing more until the next save gives it a new base.
 
 #include <chrono>
 #include <condition_variable>
@@ -46,9 +47,10 @@ class TJournal {
   TJournal(const TJournal&) = delete;
   TJournal& operator=(const TJournal&) = delete;
 
-  // Records that the image's bytes at offset are now bytes. The first record
-  // makes the journal file (a stale journal of the same image that nobody
-  // holds is moved aside first). False when the journal has failed, now or before.
+  // Records that the image's bytes at offset are now bytes: a copy goes to the
+  // writer. The first record makes the journal file (a stale journal of the
+  // same image that nobody holds is moved aside first). False when the journal
+  // has failed, now or before (a write or sync fails on the writer, later).
   bool Append(int64_t offset, std::span<const uint8_t> bytes);
 
   // Waits until every record appended so far is durable; the errno of a failed sync, else 0.
@@ -81,6 +83,20 @@ class TJournal {
   void StopSyncing(bool syncFirst);
   void SyncLoop();
 
+  // A record waiting for the writer: its bytes are pendingBytes_[Start, Start + Length).
+  struct Pending {
+    int64_t Offset;
+    size_t Start;
+    size_t Length;
+  };
+  struct Outcome {
+    TJournalFault Fault;
+    int Error;
+  };
+  // On the writer: encodes the records, writes them in one go and syncs.
+  Outcome WriteAndSync(const std::vector<Pending>& records, std::span<const uint8_t> bytes,
+                       bool folderToo);
+
   FileSystem& fs_;
   std::string imagePath_;
   TJournalBase base_;
@@ -88,12 +104,15 @@ class TJournal {
   std::string folderText_;
   std::string filePath_;
   int fd_ = -1;
-  int64_t end_ = 0;  // where the next record goes: the end of the last whole one
-  std::vector<uint8_t> record_;
+  int64_t end_ = 0;  // where the next record goes: the end of the last whole one (the writer's)
+  std::vector<uint8_t> record_;  // the writer's
+  std::vector<uint8_t> batch_;   // the writer's
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::thread syncer_;
+  std::vector<Pending> pending_;
+  std::vector<uint8_t> pendingBytes_;
   uint64_t appended_ = 0;
   uint64_t synced_ = 0;
   std::chrono::steady_clock::time_point dirtySince_;

@@ -369,17 +369,19 @@ TEST_F(JournalTest, AFailedWriteLeavesEveryWholeRecordAndStopsTheJournal) {
     SCOPED_TRACE(shortWrite);
     fs::remove_all(home.Journals());
     test::FaultyFileSystem files;
-    // The header is write 1; the fourth record fails (half written, when short).
-    files.Faults = {{FsCall::Write, test::On::Any, 5, ENOSPC, shortWrite}};
+    // The header is write 1, the first group of three records write 2; the
+    // group of the fourth fails (half written, when short).
+    files.Faults = {{FsCall::Write, test::On::Any, 3, ENOSPC, shortWrite}};
     TJournal journal(imagePath, BaseFor(image), &files);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(journal.Append(edits[i].Offset, edits[i].Bytes));
-    EXPECT_FALSE(journal.Append(edits[3].Offset, edits[3].Bytes));
+    EXPECT_EQ(journal.Flush(), 0);
+    EXPECT_TRUE(journal.Append(edits[3].Offset, edits[3].Bytes));  // the writer finds out
+    EXPECT_EQ(journal.Flush(), ENOSPC);
     EXPECT_EQ(journal.Fault(), TJournalFault::Write);
     EXPECT_EQ(journal.Error(), ENOSPC);
     const int writes = files.Count(FsCall::Write);
     EXPECT_FALSE(journal.Append(edits[4].Offset, edits[4].Bytes));
     EXPECT_EQ(files.Count(FsCall::Write), writes);
-    EXPECT_EQ(journal.Flush(), 0);
     const TJournalRead read = ReadJournalFor(imagePath);
     EXPECT_EQ(read.Tail, TJournalTail::Clean);  // cut back to the last whole record
     ExpectRecords(read, edits, 3);
@@ -468,7 +470,8 @@ TEST_F(JournalTest, RebaseForgetsAFailure) {
   test::FaultyFileSystem files;
   files.Faults = {{FsCall::Write, test::On::Any, 2, EIO}};
   TJournal journal(imagePath, BaseFor(image), &files);
-  EXPECT_FALSE(journal.Append(0, Bytes(8, 1)));
+  EXPECT_TRUE(journal.Append(0, Bytes(8, 1)));
+  EXPECT_EQ(journal.Flush(), EIO);
   EXPECT_EQ(journal.Fault(), TJournalFault::Write);
   journal.Rebase(BaseFor(image));
   EXPECT_EQ(journal.Fault(), TJournalFault::None);
