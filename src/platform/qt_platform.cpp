@@ -42,6 +42,7 @@ QMessageBox* BuildMessageBox(const QString& text, const QString& caption, unsign
   switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
     default: box->setIcon(QMessageBox::NoIcon); break;
   }
   switch (flags & MB_TYPEMASK) {

@@ -11,8 +11,10 @@
 
 namespace vorbelle {
 
-bool TChildForm::SaveImage(const QString& name) {
+bool TChildForm::SaveImage(const QString& name, bool itsOwnFile) {
   if (SaveRunning()) return false;  // the bytes are being written already
+  // Another program's change of the file is not overwritten without a question.
+  if (itsOwnFile && !MayOverwriteFile()) return false;
   // The fixed bytes are an edit like any other: should the write fail, the
   // view holds bytes its file does not, and closing it must ask.
   const std::string ext = FileExt.toStdString();
@@ -26,6 +28,7 @@ bool TChildForm::SaveImage(const QString& name) {
   options.ModeIfMissing = FileMode;
   const SaveResult saved = SaveWithProgress(name, Bytes(), options);
   if (!saved.Saved) {
+    if (itsOwnFile) FileTouchedBySave(name);
     // The old bytes are in the file, or in the backup the message names; the edits stay in the view.
     ShowModified();  // a header fix may have made it modified
     MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν αποθηκεύτηκε. %2\n(%3)")
@@ -35,12 +38,14 @@ bool TChildForm::SaveImage(const QString& name) {
   }
   FileMode = saved.Mode;
   Modified = false;
+  FileWritten(name);
   ShowModified();
   return true;
 }
 
 void TChildForm::FormClose(TCloseAction& action) {
   if (!Modified) {
+    DropJournal();  // nothing unsaved to keep
     MainForm->CloseAccepted = true;
     action = caFree;
     return;
@@ -57,6 +62,7 @@ void TChildForm::FormClose(TCloseAction& action) {
       }
       break;
     case IDNO:
+      DropJournal();  // the edits are given up
       MainForm->CloseAccepted = true;
       action = caFree;
       break;
@@ -80,9 +86,10 @@ void TMainForm::SaveAs1Click() {
   if (ExtensionPartOf(chosen).isEmpty()) chosen += ExtensionPartOf(view->FileName);
   const QString previous = view->FileName;
   const std::optional<mode_t> previousMode = view->FileMode;
+  const bool itsOwnFile = TChildForm::SameFile(chosen, previous);
   view->FileName = chosen;
-  view->FileMode.reset();  // a new name is a new file, made as new files are
-  if (!view->SaveImage(view->FileName)) {
+  if (!itsOwnFile) view->FileMode.reset();  // a new name is a new file, made as new files are
+  if (!view->SaveImage(view->FileName, itsOwnFile)) {
     view->FileName = previous;  // the view still belongs to the file it came from
     view->FileMode = previousMode;
     return;

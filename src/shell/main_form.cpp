@@ -300,6 +300,8 @@ void TMainForm::SetStatusPanel(int panel, const QString& text) {
   StatusPanels[size_t(panel)]->setText(text);
 }
 
+void TMainForm::ShowNote(const QString& text) { statusBar()->showMessage(text, 8000); }
+
 QString TMainForm::StatusPanel(int panel) const { return StatusPanels[size_t(panel)]->text(); }
 
 // --- opening ---
@@ -324,6 +326,7 @@ void TMainForm::OpenImage(const QString& name) {
   auto* view = new TChildForm();
   const int32_t result = view->LoadImage(name);
   if (result == 1) {
+    view->RecoverUnsavedEdits();
     QMdiSubWindow* sub = MdiArea->addSubWindow(view);
     sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

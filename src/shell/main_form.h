@@ -93,6 +93,8 @@ class TMainForm : public QMainWindow {
   // The main window's OnClose; false keeps the program running.
   bool FormClose();
 
+  // A note in the status bar for a while, over the panels.
+  void ShowNote(const QString& text);
   // Status bar panel text.
   void SetStatusPanel(int panel, const QString& text);
   QString StatusPanel(int panel) const;

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "arranger/tile_drag_ui.h"
@@ -19,6 +20,7 @@
 #include "image/file_name_ui.h"
 #include "image/read_whole_file.h"
 #include "image/save_file.h"
+#include "journal/journal.h"
 #include "palette/pal_form.h"
 #include "palette/palette_row.h"
 #include "platform/stretch_dib.h"
@@ -146,6 +148,8 @@ int32_t TChildForm::LoadImage(const QString& name) {
     case ReadResult::Status::CannotOpen: return -1;
     case ReadResult::Status::TooLarge: return -2;
   }
+  DiskState = FingerprintOf(read.stat, read.statTakenAt, read.bytes);
+  Journal = std::make_unique<TJournal>(name.toStdString(), DiskState);
   Rom = std::move(read.bytes);
   FileMode = PermissionBitsOf(FileName.toStdString());
   RomSize = int32_t(Rom.size());
@@ -187,6 +191,10 @@ void TChildForm::FormActivate() {
   MainForm->SetStatusPanel(2, QString::fromUtf8(FormatInfo(TileFormat).StatusName));
   Workspace->SetActiveView(this);
   PalForm->RefreshPalette();
+  // Once the activation is over: a question of its own may come of it.
+  QTimer::singleShot(0, this, [this] {
+    if (!released_) CheckFileOnDisk();
+  });
 }
 
 // --- format ---
@@ -245,6 +253,7 @@ bool TChildForm::OnPage(int64_t begin, int64_t end) const {
 
 void TChildForm::BytesChanged(int64_t begin, int64_t end) {
   ShowModified();
+  JournalBytes(begin, end);
   if (!OnPage(begin, end)) return;
   DecodePage();
   FormPaint();

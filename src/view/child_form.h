@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/virtual_keys.h"
 #include "view/cell_grid.h"
 #include "view/scroll_range.h"
+#include "journal/file_fingerprint.h"
 #include "workspace/open_image.h"
 
 class QAction;
@@ -28,6 +30,7 @@ class QScrollBar;
 
 namespace vorbelle {
 
+class TJournal;
 class TPasteBlock;
 class TTileDrag;
 
@@ -47,6 +50,10 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   // The permission bits of FileName when it was opened or last saved: a file
   // deleted meanwhile is saved with them.
   std::optional<mode_t> FileMode;
+  // The file as it was read or last written: another program's change shows against it.
+  TFileFingerprint DiskState;
+  // The unsaved edits, kept in a journal for when the program dies.
+  std::unique_ptr<TJournal> Journal;
 
   // --- palette (its entries, indexes and row: TPaletteTarget) ---
   bool PaletteModified = false;
@@ -236,10 +243,36 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   // the clipboard unchanged, when the file holds no whole tile of a picture.
   bool ReadPictureIntoClipboard(const QString& name);
 
+  // --- the file on disk and the journal of unsaved edits (child_disk_form.cpp) ---
+  // Before a save writes over the view's own file: true when it may (the file
+  // is as it was, vanished, or the user answered to overwrite what another
+  // program wrote). Cancelling writes nothing and keeps Modified.
+  bool MayOverwriteFile();
+  // At activation: when another program changed the file, offers to read it
+  // again (an unmodified view) or says so once (a modified one).
+  void CheckFileOnDisk();
+  // Reads the file again, keeping offset, format, zoom and palette; false,
+  // with the reason shown, when it cannot be read.
+  bool ReloadImage();
+  // At opening: offers back the unsaved edits a crash left in the journal.
+  void RecoverUnsavedEdits();
+  // The bytes were saved to name: the journal starts again from that file.
+  void FileWritten(const QString& name);
+  // A failed save of the view's own file left it as it is now: the next save
+  // does not take that for another program's change.
+  void FileTouchedBySave(const QString& name);
+  // Whether another program wrote the view's file since it was read or written.
+  TDiskCheck CheckOwnFile();
+  // The edits are given up (closing without saving): the journal goes.
+  void DropJournal();
+  // Whether two names are one file: the same name, or the same device and inode.
+  static bool SameFile(const QString& a, const QString& b);
+
   // --- saving and closing ---
   // Applies the header fix and writes the image; false (with a message shown)
-  // when the file could not be written, and Modified then stays true.
-  bool SaveImage(const QString& name);
+  // when the file could not be written, or the user kept another program's
+  // change of it (when it is the view's own file), and Modified then stays true.
+  bool SaveImage(const QString& name, bool itsOwnFile = true);
   void FormClose(TCloseAction& action);
   // The caption: the file's name, marked while the bytes differ from the file.
   void ShowCaption();
@@ -277,8 +310,10 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   void SetScrollSteps();
   QSize sizeHint() const override;
   void FormDestroy();
-  // The road: bytes of this view's image changed; the page shows them.
+  // The road: bytes of this view's image changed; the page shows them and
+  // the journal keeps them.
   void BytesChanged(int64_t begin, int64_t end);
+  void JournalBytes(int64_t begin, int64_t end);
   // Shows the palette row in the colour table when the palette window does
   // not serve this view (it does so itself when it does).
   void ShowOwnPaletteRow();
@@ -286,6 +321,8 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   bool resizeAttached_ = true;
   QSize clientSize_;
   bool released_ = false;
+  bool journalNoted_ = false;  // the journal's failure was told once
+  std::optional<TFileFingerprint> diskChangeTold_;  // the change of the file on disk told once
   std::vector<uint8_t> pageTail_;  // zero-padded copy of a page that runs past the end
 };
 

@@ -28,6 +28,8 @@ QString ShownCaption(const QWidget* window) {
 std::vector<uint8_t> RomBytes(const TChildForm* view) { return {view->Rom.begin(), view->Rom.end()}; }
 
 void FormsTest::SetUp() {
+  // The journals of unsaved edits go to the test's own folder, never the user's.
+  ::setenv("XDG_STATE_HOME", stateDir.Path().c_str(), 1);
   Scripted().Reset();
   CreateForms();
   MainForm->resize(1200, 900);

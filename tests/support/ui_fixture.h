@@ -50,6 +50,7 @@ class FormsTest : public ::testing::Test {
   static void ProcessEvents();
 
   TempDir dir;
+  TempDir stateDir;  // XDG_STATE_HOME: the journals of unsaved edits
 };
 
 }  // namespace vorbelle::test

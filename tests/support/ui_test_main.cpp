@@ -6,10 +6,15 @@
 #include <cstdlib>
 
 #include "platform/scripted_platform.h"
+#include "support/temp_dir.h"
 #include "support/ui_fixture.h"
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Whatever a test leaves of the state folder (journals of unsaved edits)
+  // goes with the run, never to the user's own.
+  const vorbelle::test::TempDir state;
+  setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
   QApplication app(argc, argv);
   vorbelle::ScriptedPlatform platform;
   vorbelle::InstallPlatform(&platform);
