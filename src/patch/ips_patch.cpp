@@ -144,7 +144,8 @@ PatchResult MakeIpsPatch(std::span<const uint8_t> original, std::span<const uint
   }
 }
 
-PatchResult ApplyIpsPatch(std::span<const uint8_t> patch, std::span<const uint8_t> original) {
+PatchResult ApplyIpsPatch(std::span<const uint8_t> patch, std::span<const uint8_t> original,
+                          uint64_t largestResult) {
   if (patch.size() < std::size(kMark) || !std::equal(std::begin(kMark), std::end(kMark), patch.begin()))
     return Failed(PatchError::NotAPatch);
   try {
@@ -173,16 +174,20 @@ PatchResult ApplyIpsPatch(std::span<const uint8_t> patch, std::span<const uint8_
       } else if (size - at < length) {
         return Failed(PatchError::Damaged);
       }
-      // Writing past the end grows the file; a gap before the record holds zeros.
-      if (length > 0 && target.size() < offset + length) target.resize(offset + length);
-      const auto to = target.begin() + ptrdiff_t(offset);
-      if (run) {
-        std::fill_n(to, length, patch[at + 2]);
-        at += 3;
-      } else {
-        std::copy_n(patch.begin() + ptrdiff_t(at), length, to);
-        at += length;
+      // Writing past the end grows the file; a gap before the record holds
+      // zeros. A run of none writes nothing, and grows nothing.
+      if (length > 0) {
+        if (target.size() < offset + length) {
+          if (offset + length > largestResult) return Failed(PatchError::TooLarge);
+          target.resize(offset + length);
+        }
+        const auto to = target.begin() + ptrdiff_t(offset);
+        if (run)
+          std::fill_n(to, length, patch[at + 2]);
+        else
+          std::copy_n(patch.begin() + ptrdiff_t(at), length, to);
       }
+      at += run ? 3 : length;
     }
     return {PatchError::None, std::move(target)};
   } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "image/read_whole_file.h"
 #include "patch/patch_result.h"
 
 namespace vorbelle {
@@ -21,8 +22,10 @@ PatchResult MakeIpsPatch(std::span<const uint8_t> original, std::span<const uint
 
 // The file an IPS patch makes of original. Refused when the patch lacks its
 // mark or its EOF, is cut inside a record, has bytes after the size, or would
-// lengthen the file with that size. IPS carries no checksum: a patch for
-// another file applies all the same.
-PatchResult ApplyIpsPatch(std::span<const uint8_t> patch, std::span<const uint8_t> original);
+// lengthen the file with that size; and when a record writes past
+// largestResult bytes. IPS carries no checksum: a patch for another file
+// applies all the same.
+PatchResult ApplyIpsPatch(std::span<const uint8_t> patch, std::span<const uint8_t> original,
+                          uint64_t largestResult = MaxImageFileSize);
 
 }  // namespace vorbelle

@@ -39,6 +39,8 @@ TEST(ApplyIpsPatch, GivesWhatTheRecordsSayByHand) {
       {"growth by a run", B("PATCH") + Bytes{0, 0, 1, 0, 0, 0, 4} + B("rEOF"), B("ab"), B("arrrr")},
       {"a run of none writes nothing", B("PATCH") + Bytes{0, 0, 9, 0, 0, 0, 0} + B("rEOF"), B("ab"),
        B("ab")},
+      {"a run of none past the end of nothing", B("PATCH") + Bytes{0, 0, 9, 0, 0, 0, 0} + B("rEOF"),
+       {}, {}},
       {"cut to a size", B("PATCHEOF") + Bytes{0, 0, 2}, B("abcd"), B("ab")},
       {"cut to its own size", B("PATCHEOF") + Bytes{0, 0, 4}, B("abcd"), B("abcd")},
       {"cut to nothing after a record", B("PATCH") + Bytes{0, 0, 0, 0, 1} + B("xEOF") + z3,
@@ -102,6 +104,16 @@ TEST(ApplyIpsPatch, RefusesHostilePatches) {
     EXPECT_EQ(applied.Error, c.error);
     EXPECT_TRUE(applied.Bytes.empty());
   }
+}
+
+TEST(ApplyIpsPatch, RefusesARecordPastTheLargestResultTheCallerTakes) {
+  const Bytes patch = B("PATCH") + Bytes{0, 0, 98, 0, 2} + B("yzEOF");
+  EXPECT_EQ(ApplyIpsPatch(patch, B("abc"), 99).Error, PatchError::TooLarge);
+  const PatchResult taken = ApplyIpsPatch(patch, B("abc"), 100);
+  ASSERT_EQ(taken.Error, PatchError::None);
+  EXPECT_EQ(taken.Bytes.size(), 100u);
+  // An original already larger is no record's doing.
+  EXPECT_EQ(ApplyIpsPatch(B("PATCHEOF"), Bytes(200, 1), 100).Error, PatchError::None);
 }
 
 TEST(MakeIpsPatch, ChangesAFewBytesApartShareOneRecord) {
