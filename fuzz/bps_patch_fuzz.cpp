@@ -59,9 +59,9 @@ void Apply(const std::vector<uint8_t>& patch, const std::vector<uint8_t>& origin
     return;
   }
   Check(applied.Bytes.size() <= kLargest);
-  Check(Crc32(applied.Bytes) == uint32_t(patch[patch.size() - 8] | patch[patch.size() - 7] << 8 |
-                                         patch[patch.size() - 6] << 16 |
-                                         uint32_t(patch[patch.size() - 5]) << 24));
+  Check(Crc32(applied.Bytes) ==
+        uint32_t(patch[patch.size() - 8] | patch[patch.size() - 7] << 8 |
+                 patch[patch.size() - 6] << 16 | uint32_t(patch[patch.size() - 5]) << 24));
   RoundTrip(original, applied.Bytes);
 }
 

@@ -30,7 +30,8 @@ void RoundTrip(const std::vector<uint8_t>& original, const std::vector<uint8_t>&
   const PatchResult made = MakeIpsPatch(original, modified);
   if (made.Error != PatchError::None) {
     // Only a change past the 24-bit offsets, or a cut size past them, is refused.
-    Check(made.Error == PatchError::IpsChangePastLimit || made.Error == PatchError::IpsSizePastLimit);
+    Check(made.Error == PatchError::IpsChangePastLimit ||
+          made.Error == PatchError::IpsSizePastLimit);
     Check(std::max(original.size(), modified.size()) > size_t(IpsOffsetLimit));
     return;
   }

@@ -31,6 +31,7 @@ std::string OldBytesText(const SaveResult& saved);
 
 // Why a new file was not saved at path, after the words that say what it
 // was ("τα γραφικά δεν αποθηκεύτηκαν"): the backup, if one stayed, and the reason.
-std::string NotSavedText(std::string_view notSaved, const std::string& path, const SaveResult& saved);
+std::string NotSavedText(std::string_view notSaved, const std::string& path,
+                         const SaveResult& saved);
 
 }  // namespace vorbelle

@@ -225,7 +225,8 @@ PatchResult Apply(std::span<const uint8_t> patch, std::span<const uint8_t> origi
         break;
       case SourceCopy: {
         const std::optional<uint64_t> move = in.Number();
-        const std::optional<uint64_t> from = move ? Moved(sourceAt, *move, sourceEnd) : std::nullopt;
+        const std::optional<uint64_t> from =
+            move ? Moved(sourceAt, *move, sourceEnd) : std::nullopt;
         if (!from || length > sourceEnd - *from) return Failed(PatchError::Damaged);
         std::copy_n(original.begin() + ptrdiff_t(*from), length, to);
         sourceAt = *from + length;
@@ -262,7 +263,8 @@ PatchResult MakeBpsPatch(std::span<const uint8_t> original, std::span<const uint
 
 PatchResult ApplyBpsPatch(std::span<const uint8_t> patch, std::span<const uint8_t> original,
                           uint64_t largestResult) {
-  if (patch.size() < std::size(kMark) || !std::equal(std::begin(kMark), std::end(kMark), patch.begin()))
+  if (patch.size() < std::size(kMark) ||
+      !std::equal(std::begin(kMark), std::end(kMark), patch.begin()))
     return Failed(PatchError::NotAPatch);
   if (patch.size() < std::size(kMark) + kFooter) return Failed(PatchError::Damaged);
   try {

@@ -35,7 +35,8 @@ class IpsWriter {
 
   PatchError Check() const {
     if (NextChange(std::min(IpsOffsetLimit, size_)) < size_) return PatchError::IpsChangePastLimit;
-    if (size_ < int64_t(original_.size()) && size_ >= IpsOffsetLimit) return PatchError::IpsSizePastLimit;
+    if (size_ < int64_t(original_.size()) && size_ >= IpsOffsetLimit)
+      return PatchError::IpsSizePastLimit;
     return PatchError::None;
   }
 
@@ -146,7 +147,8 @@ PatchResult MakeIpsPatch(std::span<const uint8_t> original, std::span<const uint
 
 PatchResult ApplyIpsPatch(std::span<const uint8_t> patch, std::span<const uint8_t> original,
                           uint64_t largestResult) {
-  if (patch.size() < std::size(kMark) || !std::equal(std::begin(kMark), std::end(kMark), patch.begin()))
+  if (patch.size() < std::size(kMark) ||
+      !std::equal(std::begin(kMark), std::end(kMark), patch.begin()))
     return Failed(PatchError::NotAPatch);
   try {
     std::vector<uint8_t> target(original.begin(), original.end());

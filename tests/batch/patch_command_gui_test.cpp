@@ -2,8 +2,6 @@
 // copies of real images: a patch of an edited image applied to a pristine
 // copy gives the edited image, and every refusal says why and writes nothing.
 
-#include "batch/patch_command.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/patch_command.h"
 #include "batch/tiles_command_gui.h"
 #include "image/system_error.h"
 #include "patch/bps_patch.h"
@@ -47,10 +46,10 @@ TEST_F(PatchTool, APatchOfARealImageAppliedToAPristineCopyGivesTheEditedImage) {
     const char* patch;
   };
   const Case cases[] = {
-      {"gb/m3_bgp_change.gb", "fix.ips"},        {"gb/m3_bgp_change.gb", "fix.BPS"},
-      {"nes/nes15-NTSC.nes", "fix.IPS"},         {"nes/nes15-NTSC.nes", "fix.bps"},
-      {"vb/output.vb", "fix.ips"},               {"vb/output.vb", "fix.bps"},
-      {"ngp/SAMPLE_LLVM.ngp", "fix.Ips"},        {"ngp/SAMPLE_LLVM.ngp", "fix.bps"},
+      {"gb/m3_bgp_change.gb", "fix.ips"}, {"gb/m3_bgp_change.gb", "fix.BPS"},
+      {"nes/nes15-NTSC.nes", "fix.IPS"},  {"nes/nes15-NTSC.nes", "fix.bps"},
+      {"vb/output.vb", "fix.ips"},        {"vb/output.vb", "fix.bps"},
+      {"ngp/SAMPLE_LLVM.ngp", "fix.Ips"}, {"ngp/SAMPLE_LLVM.ngp", "fix.bps"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.patch);
@@ -117,8 +116,9 @@ TEST_F(PatchTool, ReadsTheFilesInTheirOrderAndAfterDashDash) {
     EXPECT_EQ(line.ExitCode, 0);
     EXPECT_EQ(line.Output, TilesUsageText());
   }
-  for (const char* part : {"vorbelle-tiles patch ΑΡΧΙΚΟ ΑΛΛΑΓΜΕΝΟ -o ΔΙΟΡΘΩΣΗ.ips|ΔΙΟΡΘΩΣΗ.bps\n",
-                           "vorbelle-tiles apply ΔΙΟΡΘΩΣΗ ΑΡΧΙΚΟ -o ΝΕΟ\n", "\npatch   ", "\napply   "})
+  for (const char* part :
+       {"vorbelle-tiles patch ΑΡΧΙΚΟ ΑΛΛΑΓΜΕΝΟ -o ΔΙΟΡΘΩΣΗ.ips|ΔΙΟΡΘΩΣΗ.bps\n",
+        "vorbelle-tiles apply ΔΙΟΡΘΩΣΗ ΑΡΧΙΚΟ -o ΝΕΟ\n", "\npatch   ", "\napply   "})
     EXPECT_NE(TilesUsageText().find(part), std::string::npos) << part;
 }
 
@@ -146,16 +146,21 @@ TEST_F(PatchTool, EveryRefusalSaysWhyAndWritesNothing) {
     std::string error;
   };
   const Case cases[] = {
-      {{"patch", rom, "-o", At("p.ips")}, 2, "η patch θέλει δύο αρχεία, ΑΡΧΙΚΟ και ΑΛΛΑΓΜΕΝΟ" + see},
+      {{"patch", rom, "-o", At("p.ips")},
+       2,
+       "η patch θέλει δύο αρχεία, ΑΡΧΙΚΟ και ΑΛΛΑΓΜΕΝΟ" + see},
       {{"apply", bps}, 2, "η apply θέλει δύο αρχεία, ΔΙΟΡΘΩΣΗ και ΑΡΧΙΚΟ" + see},
       {{"patch", rom, other, At("x"), "-o", At("p.ips")},
        2,
-       "περιττό όρισμα '" + At("x") + "'· η patch δουλεύει σε δύο αρχεία, ΑΡΧΙΚΟ και ΑΛΛΑΓΜΕΝΟ" + see},
+       "περιττό όρισμα '" + At("x") + "'· η patch δουλεύει σε δύο αρχεία, ΑΡΧΙΚΟ και ΑΛΛΑΓΜΕΝΟ" +
+           see},
       {{"patch", rom, other}, 2, "λείπει η επιλογή -o της εντολής patch" + see},
       {{"patch", rom, other, "-o", At("p.png")},
        2,
        "το αρχείο εξόδου '" + At("p.png") + "' πρέπει να τελειώνει σε .ips ή .bps" + see},
-      {{"patch", rom, other, "-o", At("p.ips"), "-o", At("q.ips")}, 2, "η επιλογή -o δόθηκε δύο φορές" + see},
+      {{"patch", rom, other, "-o", At("p.ips"), "-o", At("q.ips")},
+       2,
+       "η επιλογή -o δόθηκε δύο φορές" + see},
       {{"apply", bps, rom, "-o"}, 2, "η επιλογή -o θέλει τιμή" + see},
       {{"apply", bps, rom, "-o", ""}, 2, "το -o θέλει όνομα αρχείου" + see},
       {{"apply", bps, "", "-o", At("n.gb")}, 2, "το όνομα ενός αρχείου της apply είναι κενό" + see},
@@ -179,7 +184,8 @@ TEST_F(PatchTool, EveryRefusalSaysWhyAndWritesNothing) {
        "το ROM '" + At("folder.ips") + "' δεν ανοίγει (" + SystemErrorText(EISDIR) + ")"},
       {{"apply", At("missing.bps"), rom, "-o", At("n.gb")},
        1,
-       "το αρχείο διόρθωσης '" + At("missing.bps") + "' δεν ανοίγει (" + SystemErrorText(ENOENT) + ")"},
+       "το αρχείο διόρθωσης '" + At("missing.bps") + "' δεν ανοίγει (" + SystemErrorText(ENOENT) +
+           ")"},
       {{"apply", bps, At("missing.gb"), "-o", At("n.gb")},
        1,
        "το ROM '" + At("missing.gb") + "' δεν ανοίγει (" + SystemErrorText(ENOENT) + ")"},
@@ -191,7 +197,8 @@ TEST_F(PatchTool, EveryRefusalSaysWhyAndWritesNothing) {
        "η διόρθωση '" + cutIps + "' είναι κομμένη ή χαλασμένη"},
       {{"apply", flippedBps, rom, "-o", At("n.gb")},
        1,
-       "η διόρθωση '" + flippedBps + "' είναι χαλασμένη: το CRC-32 της δεν ταιριάζει με τα bytes της"},
+       "η διόρθωση '" + flippedBps +
+           "' είναι χαλασμένη: το CRC-32 της δεν ταιριάζει με τα bytes της"},
       {{"apply", bps, other, "-o", At("n.gb")},
        1,
        "η διόρθωση '" + bps + "' φτιάχτηκε για άλλο αρχείο, όχι για το '" + other +

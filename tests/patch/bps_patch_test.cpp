@@ -43,8 +43,12 @@ class BpsBuilder {
       v -= 1;
     }
   }
-  BpsBuilder& Action(uint64_t command, uint64_t length) { return Number((length - 1) << 2 | command); }
-  BpsBuilder& Move(int64_t by) { return Number(by < 0 ? uint64_t(-by) << 1 | 1 : uint64_t(by) << 1); }
+  BpsBuilder& Action(uint64_t command, uint64_t length) {
+    return Number((length - 1) << 2 | command);
+  }
+  BpsBuilder& Move(int64_t by) {
+    return Number(by < 0 ? uint64_t(-by) << 1 | 1 : uint64_t(by) << 1);
+  }
   BpsBuilder& Raw(const Bytes& more) {
     bytes_.insert(bytes_.end(), more.begin(), more.end());
     return *this;
@@ -88,9 +92,13 @@ TEST(ApplyBpsPatch, GivesWhatTheActionsSayByHand) {
            .Move(0)
            .Action(SourceCopy, 2)
            .Move(-6)},
-      {"a copy over what it writes", {}, B("aaaaaa"),
+      {"a copy over what it writes",
+       {},
+       B("aaaaaa"),
        BpsBuilder(0, 6).Action(TargetRead, 1).Raw(B("a")).Action(TargetCopy, 5).Move(0)},
-      {"target copies moving on and back", {}, B("abcbcbbc"),
+      {"target copies moving on and back",
+       {},
+       B("abcbcbbc"),
        BpsBuilder(0, 8)
            .Action(TargetRead, 3)
            .Raw(B("abc"))
@@ -101,8 +109,7 @@ TEST(ApplyBpsPatch, GivesWhatTheActionsSayByHand) {
       {"metadata is passed over", source, source,
        BpsBuilder(8, 8, B("<xml/>")).Action(SourceRead, 8)},
       {"a length of two bytes", long200, long200, BpsBuilder(200, 200).Action(SourceRead, 200)},
-      {"a shorter result", source, B("EFG"),
-       BpsBuilder(8, 3).Action(SourceCopy, 3).Move(4)},
+      {"a shorter result", source, B("EFG"), BpsBuilder(8, 3).Action(SourceCopy, 3).Move(4)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,16 +154,19 @@ TEST(ApplyBpsPatch, RefusesHostilePatches) {
        PatchError::Damaged},
       {"for a file of another size", BpsBuilder(7, 7).Action(SourceRead, 7).Finish(source, source),
        PatchError::OtherSource},
-      {"for another file of the size", BpsBuilder(8, 8).Action(SourceRead, 8).Finish(B("ABCDEFGh"), source),
+      {"for another file of the size",
+       BpsBuilder(8, 8).Action(SourceRead, 8).Finish(B("ABCDEFGh"), source),
        PatchError::OtherSource},
-      {"a result of another CRC-32", BpsBuilder(8, 8).Action(SourceRead, 8).Finish(source, B("abcdefgh")),
+      {"a result of another CRC-32",
+       BpsBuilder(8, 8).Action(SourceRead, 8).Finish(source, B("abcdefgh")),
        PatchError::TargetChecksum},
-      {"a result larger than any file", BpsBuilder(8, uint64_t(1) << 40).Action(SourceRead, 8).Finish(source, source),
+      {"a result larger than any file",
+       BpsBuilder(8, uint64_t(1) << 40).Action(SourceRead, 8).Finish(source, source),
        PatchError::TooLarge},
-      {"a number of ten bytes",
-       ten(BpsBuilder(8, 10).Raw(Bytes(9, 0x00)).Raw({0x80})), PatchError::Damaged},
-      {"a length past the result", ten(BpsBuilder(8, 10).Action(TargetRead, 11).Raw(B("ABCDEFGHIJK"))),
+      {"a number of ten bytes", ten(BpsBuilder(8, 10).Raw(Bytes(9, 0x00)).Raw({0x80})),
        PatchError::Damaged},
+      {"a length past the result",
+       ten(BpsBuilder(8, 10).Action(TargetRead, 11).Raw(B("ABCDEFGHIJK"))), PatchError::Damaged},
       {"a huge length", ten(BpsBuilder(8, 10).Number(uint64_t(1) << 62)), PatchError::Damaged},
       // Each bad action below is followed by what fills the result, so that
       // nothing but the bad action itself can be the fault.
@@ -170,10 +180,18 @@ TEST(ApplyBpsPatch, RefusesHostilePatches) {
        BpsBuilder(8, 16).Action(TargetRead, 16).Raw(B("ABC")).Finish(source, B("ABCDEFGHIJKLMNOP")),
        PatchError::Damaged},
       {"a source copy before the start",
-       ten(BpsBuilder(8, 10).Action(SourceCopy, 2).Move(-1).Action(TargetRead, 8).Raw(B("CDEFGHIJ"))),
+       ten(BpsBuilder(8, 10)
+               .Action(SourceCopy, 2)
+               .Move(-1)
+               .Action(TargetRead, 8)
+               .Raw(B("CDEFGHIJ"))),
        PatchError::Damaged},
       {"a source copy moved past the end",
-       ten(BpsBuilder(8, 10).Action(SourceCopy, 1).Move(9).Action(TargetRead, 9).Raw(B("BCDEFGHIJ"))),
+       ten(BpsBuilder(8, 10)
+               .Action(SourceCopy, 1)
+               .Move(9)
+               .Action(TargetRead, 9)
+               .Raw(B("BCDEFGHIJ"))),
        PatchError::Damaged},
       {"a source copy running past the end",
        ten(BpsBuilder(8, 10).Action(SourceRead, 7).Action(SourceCopy, 3).Move(6)),
@@ -181,15 +199,27 @@ TEST(ApplyBpsPatch, RefusesHostilePatches) {
       {"a source copy without its move", ten(BpsBuilder(8, 10).Action(SourceCopy, 3)),
        PatchError::Damaged},
       {"a target copy of nothing written",
-       ten(BpsBuilder(8, 10).Action(TargetCopy, 1).Move(0).Action(TargetRead, 9).Raw(B("BCDEFGHIJ"))),
+       ten(BpsBuilder(8, 10)
+               .Action(TargetCopy, 1)
+               .Move(0)
+               .Action(TargetRead, 9)
+               .Raw(B("BCDEFGHIJ"))),
        PatchError::Damaged},
       {"a target copy from where it writes",
-       ten(BpsBuilder(8, 10).Action(SourceRead, 2).Action(TargetCopy, 1).Move(2).Action(TargetRead, 7).Raw(
-           B("DEFGHIJ"))),
+       ten(BpsBuilder(8, 10)
+               .Action(SourceRead, 2)
+               .Action(TargetCopy, 1)
+               .Move(2)
+               .Action(TargetRead, 7)
+               .Raw(B("DEFGHIJ"))),
        PatchError::Damaged},
       {"a target copy before the start",
-       ten(BpsBuilder(8, 10).Action(SourceRead, 2).Action(TargetCopy, 1).Move(-1).Action(TargetRead, 7).Raw(
-           B("DEFGHIJ"))),
+       ten(BpsBuilder(8, 10)
+               .Action(SourceRead, 2)
+               .Action(TargetCopy, 1)
+               .Move(-1)
+               .Action(TargetRead, 7)
+               .Raw(B("DEFGHIJ"))),
        PatchError::Damaged},
       {"a target copy moved by 2^62",
        ten(BpsBuilder(8, 10)
@@ -199,7 +229,8 @@ TEST(ApplyBpsPatch, RefusesHostilePatches) {
                .Action(TargetRead, 7)
                .Raw(B("DEFGHIJ"))),
        PatchError::Damaged},
-      {"actions that stop short", ten(BpsBuilder(8, 10).Action(SourceRead, 8)), PatchError::Damaged},
+      {"actions that stop short", ten(BpsBuilder(8, 10).Action(SourceRead, 8)),
+       PatchError::Damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -39,12 +39,16 @@ TEST(ApplyIpsPatch, GivesWhatTheRecordsSayByHand) {
       {"growth by a run", B("PATCH") + Bytes{0, 0, 1, 0, 0, 0, 4} + B("rEOF"), B("ab"), B("arrrr")},
       {"a run of none writes nothing", B("PATCH") + Bytes{0, 0, 9, 0, 0, 0, 0} + B("rEOF"), B("ab"),
        B("ab")},
-      {"a run of none past the end of nothing", B("PATCH") + Bytes{0, 0, 9, 0, 0, 0, 0} + B("rEOF"),
-       {}, {}},
+      {"a run of none past the end of nothing",
+       B("PATCH") + Bytes{0, 0, 9, 0, 0, 0, 0} + B("rEOF"),
+       {},
+       {}},
       {"cut to a size", B("PATCHEOF") + Bytes{0, 0, 2}, B("abcd"), B("ab")},
       {"cut to its own size", B("PATCHEOF") + Bytes{0, 0, 4}, B("abcd"), B("abcd")},
-      {"cut to nothing after a record", B("PATCH") + Bytes{0, 0, 0, 0, 1} + B("xEOF") + z3,
-       B("abcd"), {}},
+      {"cut to nothing after a record",
+       B("PATCH") + Bytes{0, 0, 0, 0, 1} + B("xEOF") + z3,
+       B("abcd"),
+       {}},
       {"a record, then the cut", B("PATCH") + Bytes{0, 0, 0, 0, 1} + B("xEOF") + Bytes{0, 0, 3},
        B("abcd"), B("xbc")},
       {"the highest offset", B("PATCH") + Bytes{0xFF, 0xFF, 0xFF, 0, 1} + B("!EOF"), B("ab"),
@@ -96,7 +100,8 @@ TEST(ApplyIpsPatch, RefusesHostilePatches) {
       {"four bytes after EOF", B("PATCHEOF") + Bytes{0, 0, 1, 0}, PatchError::Damaged},
       {"a cut that lengthens", B("PATCHEOF") + Bytes{0, 0, 5}, PatchError::Damaged},
       // A record at the offset that spells EOF reads as the end, with its bytes left over.
-      {"a record at 0x454F46", head + Bytes{0x45, 0x4F, 0x46, 0, 1} + B("xEOF"), PatchError::Damaged},
+      {"a record at 0x454F46", head + Bytes{0x45, 0x4F, 0x46, 0, 1} + B("xEOF"),
+       PatchError::Damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

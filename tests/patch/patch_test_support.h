@@ -48,7 +48,8 @@ struct IpsReading {
 
 // Applies an IPS patch; nothing for anything but records up to EOF, and
 // after it at most a 3-byte size.
-inline std::optional<IpsReading> ReadIps(std::span<const uint8_t> patch, std::span<const uint8_t> source) {
+inline std::optional<IpsReading> ReadIps(std::span<const uint8_t> patch,
+                                         std::span<const uint8_t> source) {
   IpsReading r;
   r.Result.assign(source.begin(), source.end());
   size_t p = 0;
@@ -58,7 +59,8 @@ inline std::optional<IpsReading> ReadIps(std::span<const uint8_t> patch, std::sp
     while (n--) v = v * 256 + patch[p++];
     return v;
   };
-  if (!has(5) || PatchBytes(patch.begin(), patch.begin() + 5) != PatchBytes{'P', 'A', 'T', 'C', 'H'})
+  if (!has(5) ||
+      PatchBytes(patch.begin(), patch.begin() + 5) != PatchBytes{'P', 'A', 'T', 'C', 'H'})
     return std::nullopt;
   p = 5;
   while (true) {
@@ -104,7 +106,8 @@ struct BpsReading {
 
 // Applies a BPS patch without checking its CRC-32s (they are handed back);
 // nothing when a number or an action leaves the patch or either file.
-inline std::optional<BpsReading> ReadBps(std::span<const uint8_t> patch, std::span<const uint8_t> source) {
+inline std::optional<BpsReading> ReadBps(std::span<const uint8_t> patch,
+                                         std::span<const uint8_t> source) {
   if (patch.size() < 16 || patch[0] != 'B' || patch[1] != 'P' || patch[2] != 'S' || patch[3] != '1')
     return std::nullopt;
   BpsReading r;
@@ -131,7 +134,8 @@ inline std::optional<BpsReading> ReadBps(std::span<const uint8_t> patch, std::sp
   r.SourceSize = number();
   r.TargetSize = number();
   const uint64_t metadata = number();
-  if (bad || r.SourceSize != source.size() || metadata > actionsEnd - p || r.TargetSize > (1u << 31))
+  if (bad || r.SourceSize != source.size() || metadata > actionsEnd - p ||
+      r.TargetSize > (1u << 31))
     return std::nullopt;
   p += metadata;
   int64_t sourceRelative = 0, targetRelative = 0;
