@@ -2,11 +2,11 @@
 // them: a hostile patch is refused or applied, never read or written past;
 // a patch the writer makes always gives back the file it was made from.
 //
-// Input: one byte L, then the patch, then the last L bytes are the original.
-// The patch is applied once as it is, and once sealed: after the mark and
-// the original's size, and before the original's CRC-32, a target CRC-32 of
-// 0 and its own CRC-32, so that most inputs get past the checksums to the
-// actions. Results are taken up to 1 MiB, so that no input costs much.
+// Input: as patch_fuzz_input.h says. The patch is applied once as it is, and
+// once sealed: after the mark and the original's size, and before the
+// original's CRC-32, a target CRC-32 of 0 and its own CRC-32, so that most
+// inputs get past the checksums to the actions. Results are taken up to 1 MiB,
+// so that no input costs much.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +16,7 @@
 
 #include "patch/bps_patch.h"
 #include "patch/crc32.h"
+#include "patch_fuzz_input.h"
 
 namespace {
 
@@ -68,11 +69,7 @@ void Apply(const std::vector<uint8_t>& patch, const std::vector<uint8_t>& origin
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const size_t originalSize = std::min<size_t>(data[0], size - 1);
-  // Copies of their exact size, so that a read past either end is caught.
-  const std::vector<uint8_t> patch(data + 1, data + size - originalSize);
-  const std::vector<uint8_t> original(data + size - originalSize, data + size);
+  const auto [patch, original] = SplitPatchFuzzInput(data, size);
   Apply(patch, original);
   std::vector<uint8_t> sealed = {'B', 'P', 'S', '1'};
   PutNumber(sealed, original.size());

@@ -2,10 +2,9 @@
 // them: a hostile patch is refused or applied, never read or written past;
 // a patch the writer makes always gives back the file it was made from.
 //
-// Input: one byte L, then the patch, then the last L bytes are the original.
-// The patch is applied once as it is and once after the mark, so that most
-// inputs reach the records. Results are taken up to 1 MiB, so that no input
-// costs much.
+// Input: as patch_fuzz_input.h says. The patch is applied once as it is and
+// once after the mark, so that most inputs reach the records. Results are
+// taken up to 1 MiB, so that no input costs much.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "patch/ips_patch.h"
+#include "patch_fuzz_input.h"
 
 namespace {
 
@@ -55,11 +55,7 @@ void Apply(const std::vector<uint8_t>& patch, const std::vector<uint8_t>& origin
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const size_t originalSize = std::min<size_t>(data[0], size - 1);
-  // Copies of their exact size, so that a read past either end is caught.
-  const std::vector<uint8_t> patch(data + 1, data + size - originalSize);
-  const std::vector<uint8_t> original(data + size - originalSize, data + size);
+  const auto [patch, original] = SplitPatchFuzzInput(data, size);
   Apply(patch, original);
   std::vector<uint8_t> marked = {'P', 'A', 'T', 'C', 'H'};
   marked.insert(marked.end(), patch.begin(), patch.end());

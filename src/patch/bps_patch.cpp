@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "patch/crc32.h"
+#include "patch/patch_kind.h"
 
 namespace vorbelle {
 namespace {
@@ -263,9 +264,7 @@ PatchResult MakeBpsPatch(std::span<const uint8_t> original, std::span<const uint
 
 PatchResult ApplyBpsPatch(std::span<const uint8_t> patch, std::span<const uint8_t> original,
                           uint64_t largestResult) {
-  if (patch.size() < std::size(kMark) ||
-      !std::equal(std::begin(kMark), std::end(kMark), patch.begin()))
-    return Failed(PatchError::NotAPatch);
+  if (PatchKindOfBytes(patch) != PatchKind::Bps) return Failed(PatchError::NotAPatch);
   if (patch.size() < std::size(kMark) + kFooter) return Failed(PatchError::Damaged);
   try {
     return Apply(patch, original, largestResult);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "patch/patch_kind.h"
+
 namespace vorbelle {
 namespace {
 
@@ -147,9 +149,7 @@ PatchResult MakeIpsPatch(std::span<const uint8_t> original, std::span<const uint
 
 PatchResult ApplyIpsPatch(std::span<const uint8_t> patch, std::span<const uint8_t> original,
                           uint64_t largestResult) {
-  if (patch.size() < std::size(kMark) ||
-      !std::equal(std::begin(kMark), std::end(kMark), patch.begin()))
-    return Failed(PatchError::NotAPatch);
+  if (PatchKindOfBytes(patch) != PatchKind::Ips) return Failed(PatchError::NotAPatch);
   try {
     std::vector<uint8_t> target(original.begin(), original.end());
     size_t at = std::size(kMark);

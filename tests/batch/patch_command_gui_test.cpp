@@ -26,13 +26,6 @@ using Args = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 using test::operator+;
 
-std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
-  std::map<std::string, Bytes> all;
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    all[e.path().string()] = e.is_regular_file() ? test::ReadFileBytes(e.path()) : Bytes{};
-  return all;
-}
-
 class PatchTool : public testing::Test {
  protected:
   TilesRun Run(const Args& args) { return RunTilesCommandLine(args); }
@@ -216,12 +209,12 @@ TEST_F(PatchTool, EveryRefusalSaysWhyAndWritesNothing) {
     std::string joined;
     for (const std::string& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
-    const auto before = Snapshot(dir.Path());
+    const auto before = test::FolderSnapshot(dir.Path());
     const TilesRun run = Run(c.args);
     EXPECT_EQ(run.ExitCode, c.exitCode);
     EXPECT_EQ(run.Output, "");
     EXPECT_EQ(run.Error, "vorbelle-tiles: " + c.error + (c.exitCode == 1 ? "\n" : ""));
-    EXPECT_TRUE(Snapshot(dir.Path()) == before) << "something was written";
+    EXPECT_TRUE(test::FolderSnapshot(dir.Path()) == before) << "something was written";
   }
 }
 
