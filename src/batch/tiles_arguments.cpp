@@ -150,7 +150,8 @@ TilesCommandLine ReadTilesCommandLine(std::span<const std::string> arguments) {
   else if (arguments[0] == "import")
     options.Command = TilesCommand::Import;
   else
-    return Refused("άγνωστη εντολή '" + arguments[0] + "'· οι εντολές είναι export, import, patch και apply");
+    return Refused("άγνωστη εντολή '" + arguments[0] +
+                   "'· οι εντολές είναι export, import, patch και apply");
   const std::string command = CommandName(options.Command);
 
   std::array<bool, kOptions.size()> given{};
