@@ -17,8 +17,9 @@ bool IsPatchCommand(std::string_view word);
 // Reads the arguments of patch or apply, the command's word first.
 TilesCommandLine ReadPatchCommandLine(std::span<const std::string> arguments);
 
-// Runs patch or apply. Both input files are read whole and left as they
-// were; the output, never one of them, is written whole through the
+// Runs patch or apply, with options as ReadPatchCommandLine gives them (a
+// patch's name names its kind). Both input files are read whole and left as
+// they were; the output, never one of them, is written whole through the
 // program's save, or not at all.
 TilesRun RunPatchCommand(const TilesOptions& options);
 
