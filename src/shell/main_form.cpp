@@ -23,6 +23,7 @@
 #include "shell/about_form.h"
 #include "image/file_name_ui.h"
 #include "shell/help_file_ui.h"
+#include "shell/title_bar_press_ui.h"
 #include "image/read_whole_file.h"
 #include "platform/tool_glyphs.h"
 #include "view/child_form.h"
@@ -332,6 +333,7 @@ void TMainForm::OpenImage(const QString& name) {
                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                         Qt::WindowCloseButtonHint);
     sub->setWindowIcon(AppIcon());
+    LetPressesHitTheTitleBar(sub);
     sub->show();
     view->LayoutView();
     PlaceView(sub);

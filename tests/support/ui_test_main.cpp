@@ -1,4 +1,5 @@
-// Test main for window tests: an offscreen QApplication and the scripted platform.
+// Test main for window tests: an offscreen QApplication with Qt's texts in
+// Greek, as the program has them, and the scripted platform.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/scripted_platform.h"
+#include "shell/qt_translation_ui.h"
 #include "support/temp_dir.h"
 #include "support/ui_fixture.h"
 
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
   const vorbelle::test::TempDir state;
   setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
   QApplication app(argc, argv);
+  // The build tree's catalogue, found as the program beside it finds it.
+  vorbelle::InstallQtGreek(vorbelle::FindQtTranslation(QStringLiteral(VORBELLE_PROGRAM_DIR)));
   vorbelle::ScriptedPlatform platform;
   vorbelle::InstallPlatform(&platform);
   vorbelle::test::SetScriptedPlatform(&platform);
