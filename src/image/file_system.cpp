@@ -168,6 +168,11 @@ class PosixFileSystem final : public FileSystem {
     return Result(::rename(from.c_str(), to.c_str()));
   }
   int Unlink(const std::string& path) override { return Result(::unlink(path.c_str())); }
+  int Link(int fd, const std::string& path) override {
+    // Through the descriptor's name in /proc: linkat's AT_EMPTY_PATH needs a privilege.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return Result(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
+  }
 
   int SyncFolder(const std::string& folder) override {
     int fd = -1;

@@ -53,6 +53,8 @@ class FileSystem {
   virtual int TryLock(int fd) = 0;
 
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Gives a file opened unnamed (O_TMPFILE) the name path; EEXIST when the name is taken.
+  virtual int Link(int fd, const std::string& path) = 0;
   virtual int Unlink(const std::string& path) = 0;
   // Makes the folder's entries durable. A folder that cannot be synced by its
   // file system (EINVAL) counts as synced.

@@ -27,6 +27,28 @@ void TJournal::Fail(TJournalFault fault, int err) {
   error_ = err;
 }
 
+int TJournal::CreateWithHeader(const std::string& folder, const std::string& path,
+                               std::span<const uint8_t> header, int& fd) {
+  // Made unnamed, given its header and a lock, and only then named: a kill at
+  // any moment leaves a whole journal or none, never a headless file.
+  int err = fs_.Open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600, fd);
+  const bool unnamed = err == 0;
+  if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)  // a file system without unnamed files
+    err = fs_.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600, fd);
+  if (err) return err;
+  // Held for as long as the journal is open: readers and other views leave it be.
+  err = fs_.TryLock(fd);
+  if (!err) err = fs_.Chmod(fd, 0600);  // whatever the umask
+  if (!err) err = WriteWhole(fs_, fd, header);
+  if (!err && unnamed) err = fs_.Link(fd, path);
+  if (err) {
+    if (!unnamed) fs_.Unlink(path);
+    fs_.Close(fd);
+    fd = -1;
+  }
+  return err;
+}
+
 bool TJournal::Begin() {
   const TStateFolder folder = JournalFolder(true, &fs_);
   if (!folder.Usable()) {
@@ -35,9 +57,9 @@ bool TJournal::Begin() {
     return false;
   }
   const std::string path = folder.Path + "/" + JournalNameFor(imagePath_);
-  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC;
+  const std::vector<uint8_t> header = EncodeJournalHeader(imagePath_, base_);
   int fd = -1;
-  int err = fs_.Open(path, kCreate, 0600, fd);
+  int err = CreateWithHeader(folder.Path, path, header, fd);
   if (err == EEXIST) {
     // Left by a run that ended before it could remove it, and not recovered
     // when the image was opened: kept aside, not overwritten.
@@ -46,20 +68,9 @@ bool TJournal::Begin() {
       Fail(TJournalFault::InUse, 0);
       return false;
     }
-    if (!err) err = fs_.Open(path, kCreate, 0600, fd);
+    if (!err) err = CreateWithHeader(folder.Path, path, header, fd);
   }
   if (err) {
-    Fail(TJournalFault::Create, err);
-    return false;
-  }
-  // Held for as long as the journal is open: readers and other views leave it be.
-  err = fs_.TryLock(fd);
-  if (!err) err = fs_.Chmod(fd, 0600);  // whatever the umask
-  const std::vector<uint8_t> header = EncodeJournalHeader(imagePath_, base_);
-  if (!err) err = WriteWhole(fs_, fd, header);
-  if (err) {
-    fs_.Unlink(path);
-    fs_.Close(fd);
     Fail(err == EWOULDBLOCK ? TJournalFault::InUse : TJournalFault::Create, err == EWOULDBLOCK ? 0 : err);
     return false;
   }
@@ -138,6 +149,7 @@ TJournal::Outcome TJournal::WriteAndSync(const std::vector<Pending>& records,
     // Cut back to the last whole record, so that nothing half written is
     // left for a reader.
     fs_.Truncate(fd_, end_);
+    fs_.Seek(fd_, end_);
     return {TJournalFault::Write, err};
   }
   end_ += int64_t(batch_.size());

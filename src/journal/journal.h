@@ -78,6 +78,9 @@ class TJournal {
 
  private:
   bool Begin();
+  // Makes the journal file at path with its header and its lock; EEXIST when there is one.
+  int CreateWithHeader(const std::string& folder, const std::string& path,
+                       std::span<const uint8_t> header, int& fd);
   void Fail(TJournalFault fault, int err);
   void StartSyncing();
   void StopSyncing(bool syncFirst);

@@ -16,7 +16,7 @@ namespace vorbelle::test {
 
 enum class FsCall {
   Stat, Lstat, ReadLink, Access, NameMax, ListFolder, MakeFolder, Open, Close, Read, Write, Seek,
-  Truncate, PunchHole, Sync, DataSync, Fstat, Chmod, Chown, CopyAcl, CopyAttributes, TryLock, Rename, Unlink,
+  Truncate, PunchHole, Sync, DataSync, Fstat, Chmod, Chown, CopyAcl, CopyAttributes, TryLock, Rename, Link, Unlink,
   SyncFolder,
 };
 
@@ -132,6 +132,9 @@ class FaultyFileSystem final : public FileSystem {
     return Or(Hit(FsCall::Rename, from), [&] { return real_.Rename(from, to); });
   }
   int Unlink(const std::string& path) override { return Or(Hit(FsCall::Unlink, path), [&] { return real_.Unlink(path); }); }
+  int Link(int fd, const std::string& path) override {
+    return Or(Hit(FsCall::Link, path), [&] { return real_.Link(fd, path); });
+  }
   int SyncFolder(const std::string& folder) override {
     return Or(Hit(FsCall::SyncFolder, folder), [&] { return real_.SyncFolder(folder); });
   }
