@@ -22,9 +22,12 @@
 #include <random>
 #include <vector>
 
+#include "editor/edit_form.h"
+#include "journal/journal.h"
 #include "shell/main_form.h"
 #include "shell/vorbelle_app.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -202,7 +205,71 @@ void BM_ReadFile(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImageBytes));
 }
 
+// The journal's cost beside the edit itself, as the user makes it: a commit of
+// the tile editor on a 16 x 16-tile view at zoom 3, and a 64 x 64-tile block
+// placed on a 64 x 64-tile view at zoom 1, each with everything the windows do
+// for it (the undo step, the announcement, the page decoded and painted), with
+// the view's journal and without one.
+void EditorCommits(benchmark::State& state, bool journalled) {
+  MainForm->resize(1920, 1080);
+  Settle();
+  TChildForm* view = OpenView();
+  if (!view) return state.SkipWithError("the image did not open");
+  Settle();
+  std::unique_ptr<TJournal> journal = std::move(view->Journal);
+  if (journalled) view->Journal = std::move(journal);
+  view->PickTile(view->CellWidth / 2, view->CellHeight / 2);
+  if (!EditForm->HasTile) return state.SkipWithError("no tile in the editor");
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    SetPixel(EditForm->TileBitmap, 3, 3, colour++ & 15);
+    EditForm->CommitTile();
+    Settle();
+  }
+  if (journalled && view->Journal && view->Journal->Fault() != TJournalFault::None)
+    return state.SkipWithError("the journal failed");
+  CloseView(view);
+}
+
+void PastesPlaced(benchmark::State& state, bool journalled) {
+  MainForm->resize(2400, 2400);
+  Settle();
+  TChildForm* view = OpenView();
+  if (!view) return state.SkipWithError("the image did not open");
+  view->Cols = kTiles;
+  view->Rows = kTiles;
+  view->N4x1Click(view->SizeItems[0]);
+  Settle();
+  std::unique_ptr<TJournal> journal = std::move(view->Journal);
+  if (journalled) view->Journal = std::move(journal);
+  view->SetSelection({0, 0, kTiles, kTiles});  // right and bottom exclusive
+  view->SelShown = true;
+  view->Copy1Click();
+  if (!Workspace->ClipFull || Workspace->ClipTiles.ColCount != kTiles)
+    return state.SkipWithError("the block was not copied");
+  for (auto _ : state) {
+    state.PauseTiming();
+    view->BeginPaste();
+    Settle();
+    state.ResumeTiming();
+    view->CommitPaste();
+    Settle();
+  }
+  if (journalled && view->Journal && view->Journal->Fault() != TJournalFault::None)
+    return state.SkipWithError("the journal failed");
+  CloseView(view);
+}
+
+void BM_EditorCommit(benchmark::State& state) { EditorCommits(state, false); }
+void BM_EditorCommitJournalled(benchmark::State& state) { EditorCommits(state, true); }
+void BM_PastePlaced(benchmark::State& state) { PastesPlaced(state, false); }
+void BM_PastePlacedJournalled(benchmark::State& state) { PastesPlaced(state, true); }
+
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditorCommit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EditorCommitJournalled)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PastePlaced)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PastePlacedJournalled)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PageStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenImage)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -212,6 +279,9 @@ BENCHMARK(BM_OpenImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The journals of the edits measured go to a folder of the run's own.
+  const std::filesystem::path state = vorbelle::TheImage().folder / "state";
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
   vorbelle::TApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
