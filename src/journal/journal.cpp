@@ -105,7 +105,7 @@ bool TJournal::Append(int64_t offset, std::span<const uint8_t> bytes) {
     pending_.push_back({offset, pendingBytes_.size(), bytes.size()});
     pendingBytes_.insert(pendingBytes_.end(), bytes.begin(), bytes.end());
     ++appended_;
-    if (pending_.size() == 1) wake_.notify_one();
+    if (pending_.size() == 1 || pendingBytes_.size() >= kGroupBytes) wake_.notify_one();
   }
   return true;
 }
@@ -169,7 +169,9 @@ void TJournal::SyncLoop() {
     // A stroke or a paste brings several records in quick succession: one
     // write and one sync serve them all.
     if (!stop_)
-      wake_.wait_until(lock, dirtySince_ + kGroupWindow, [&] { return stop_ || flushTarget_ > synced_; });
+      wake_.wait_until(lock, dirtySince_ + kGroupWindow, [&] {
+        return stop_ || flushTarget_ > synced_ || pendingBytes_.size() >= kGroupBytes;
+      });
     const bool leave = stop_;
     if (due() && (!stop_ || syncBeforeStop_)) {
       const uint64_t target = appended_;

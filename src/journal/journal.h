@@ -37,6 +37,9 @@ class TJournal {
   // How long the sync waits after the first unsynced record for more to come,
   // so that one sync serves a whole stroke or paste.
   static constexpr std::chrono::milliseconds kGroupWindow{200};
+  // A group this large is written at once, without waiting for the window:
+  // the copies waiting for the writer stay small, whatever the pace of edits.
+  static constexpr size_t kGroupBytes = size_t(1) << 20;
 
   // The journal of the image at imagePath (made absolute), whose file is base.
   // Nothing is written before the first Append.
