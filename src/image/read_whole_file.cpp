@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "image/save_file.h"
 #include "image/system_error.h"
 #include "image/unique_fd.h"
 
@@ -30,7 +31,7 @@ ReadResult Read(const std::string& path, int64_t maxSize, uint64_t count) {
   // Directories open for reading on POSIX, and devices or pipes have no size
   // to read up to: only regular files are read.
   if (S_ISDIR(st.st_mode)) return Failure(CannotOpen, EISDIR);
-  if (!S_ISREG(st.st_mode)) return Failure(CannotOpen, ENOTSUP);
+  if (!S_ISREG(st.st_mode)) return Failure(CannotOpen, ErrNotRegularFile);
   if (st.st_size > maxSize) return Failure(ReadResult::Status::TooLarge, EFBIG);
   const uint64_t size = std::min<uint64_t>(uint64_t(st.st_size), count);
   // Not zero-filled first: read() writes every byte, and a failed read drops them all.

@@ -4,7 +4,6 @@
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "platform/platform.h"
-#include "image/system_error.h"
 #include "image/file_name_ui.h"
 #include "image/header_fix.h"
 #include "shell/save_progress_ui.h"
@@ -21,11 +20,13 @@ bool TChildForm::SaveImage(const QString& name) {
   SaveOptions options;
   // A file deleted while its view was open comes back with the mode it had.
   options.ModeIfMissing = FileMode;
+  // The image's own file is the one open file its save may write.
+  options.OwnFile = NativeName(FileName);
   const SaveResult saved = SaveWithProgress(name, {RomData, size_t(RomSize)}, options);
   if (!saved.Saved) {
     // The old bytes are in the file, or in the backup the message names; the edits stay in the view.
     MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν αποθηκεύτηκε. %2\n(%3)")
-                   .arg(name, OldBytesSentence(saved), QString::fromStdString(SystemErrorText(saved.Error))),
+                   .arg(name, OldBytesSentence(saved), SaveErrorText(saved)),
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     return false;
   }
@@ -85,16 +86,16 @@ void TMainForm::SaveAs1Click() {
   if (!SaveROMDialog.Execute()) return;
   QString chosen = SaveROMDialog.FileName;
   if (ExtensionPartOf(chosen).isEmpty()) chosen += ExtensionPartOf(view->FileName);
-  const QString previous = view->FileName;
   const std::optional<mode_t> previousMode = view->FileMode;
-  view->FileName = chosen;
   view->FileMode.reset();  // a new name is a new file, made as new files are
-  if (!view->SaveImage(view->FileName)) {
-    view->FileName = previous;  // the view still belongs to the file it came from
-    view->FileMode = previousMode;
+  // The view keeps its own file's name while it saves: the save may write
+  // that file under any name, and no other open one.
+  if (!view->SaveImage(chosen)) {
+    view->FileMode = previousMode;  // the view still belongs to the file it came from
     return;
   }
-  view->setWindowTitle(NamePartOf(view->FileName));
+  view->FileName = chosen;
+  view->setWindowTitle(ShownName(NamePartOf(view->FileName)));
 }
 
 }  // namespace vorbelle

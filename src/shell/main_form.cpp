@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
@@ -25,6 +24,7 @@
 #include "shell/help_file_ui.h"
 #include "image/read_whole_file.h"
 #include "shell/tool_glyphs_ui.h"
+#include "shell/unfinished_save_ui.h"
 #include "view/child_form.h"
 #include "view/offset_text.h"
 #include "view/view_placement.h"
@@ -72,7 +72,7 @@ void TMainForm::FormCreate() {
   DragTile.DestRow = DragTile.DestCol = 0;
   DragTile.SkipTiles = 0;
   DragTile.DecodeCols = DragTile.DecodeRows = 1;
-  HelpFile = FindHelpFile(QDir::currentPath(), QCoreApplication::applicationDirPath());
+  HelpFile = FindHelpFile(CurrentFolderName(), ProgramFolderName());
 }
 
 void TMainForm::BuildMenus() {
@@ -313,6 +313,8 @@ void TMainForm::OpenImage(const QString& name) {
   QApplication::processEvents();
   WindowMenu->menuAction()->setVisible(true);
   ShowToolWindows();
+  // A save of this file that did not finish may have left it torn.
+  OfferUnfinishedSaveBackups(name);
 
   // Nothing of the new view is drawn before it is laid out and activated:
   // Qt paints only from the event loop, which nothing below runs while the
@@ -330,7 +332,7 @@ void TMainForm::OpenImage(const QString& name) {
     sub->show();
     view->LayoutView();
     PlaceView(sub);
-    view->setWindowTitle(NamePartOf(view->FileName));
+    view->setWindowTitle(ShownName(NamePartOf(view->FileName)));
     MdiArea->setActiveSubWindow(sub);  // merges the view's menus
     view->OnActivateSet = true;
     view->FormActivate();
@@ -341,7 +343,7 @@ void TMainForm::OpenImage(const QString& name) {
     GridSpdBtn->setEnabled(true);
   } else {
     if (result == -1) {
-      MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(name),
+      MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(%2)").arg(name, view->LoadError),
                  QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     } else if (result == -2) {
       MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει, γιατί είναι πολύ μεγάλο "
@@ -456,8 +458,9 @@ void TMainForm::MinimizeAll1Click() {
 }
 
 void TMainForm::Contents1Click() {
-  if (!CurrentPlatform().HelpContext(HelpFile, 3002))
-    MessageBox(QStringLiteral("Πρόβλημα: το αρχείο βοήθειας '%1' δεν βρέθηκε").arg(HelpFile),
+  const QString why = CurrentPlatform().HelpContext(HelpFile, 3002);
+  if (!why.isEmpty())
+    MessageBox(QStringLiteral("Πρόβλημα: το αρχείο βοήθειας '%1' δεν ανοίγει\n(%2)").arg(HelpFile, why),
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
 }
 

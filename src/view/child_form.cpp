@@ -2,9 +2,10 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include "image/read_whole_file.h"
 #include "image/save_file.h"
 #include "image/file_name_ui.h"
+#include "image/same_file.h"
 #include "shell/main_form.h"
 #include "shell/menu_item_ui.h"
 #include "view/offset_text.h"
@@ -134,7 +136,8 @@ void TChildForm::BuildMenus() {
 
 int32_t TChildForm::LoadImage(const QString& name) {
   FileName = name;
-  ReadResult read = ReadWholeFile(name.toStdString());
+  ReadResult read = ReadWholeFile(NativeName(name));
+  LoadError = QString::fromStdString(read.error);
   switch (read.status) {
     case ReadResult::Status::Ok: break;
     case ReadResult::Status::NoMemory: return 0;
@@ -142,19 +145,27 @@ int32_t TChildForm::LoadImage(const QString& name) {
     case ReadResult::Status::TooLarge: return -2;
   }
   Rom = std::move(read.bytes);
-  FileMode = PermissionBitsOf(FileName.toStdString());
+  FileMode = PermissionBitsOf(NativeName(FileName));
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
 
-  FileExt = QString::fromStdString(UpperAscii(ExtensionOf(FileName.toStdString())));
+  FileExt = NameFromNative(UpperAscii(ExtensionOf(NativeName(FileName))));
   SetFormat(InitialFormatForExtension(FileExt.toStdString().c_str()));
 
   PaletteFileName = WithExtensionOf(FileName, QStringLiteral(".VRP"));
   // File names are case-sensitive here: a palette file saved elsewhere may
   // carry its extension in lower case.
   const QString lowerCase = WithExtensionOf(FileName, QStringLiteral(".vrp"));
-  const bool onlyLowerCase = !QFileInfo::exists(PaletteFileName) && QFileInfo::exists(lowerCase);
-  if (!LoadPalette(onlyLowerCase ? lowerCase : PaletteFileName)) {
+  const auto exists = [](const QString& name) {
+    std::error_code ec;
+    return std::filesystem::exists(NativeName(name), ec);
+  };
+  const bool onlyLowerCase = !exists(PaletteFileName) && exists(lowerCase);
+  const QString palette = onlyLowerCase ? lowerCase : PaletteFileName;
+  // An image named like its palette (level.VRP), or beside a link to itself
+  // under that name, is no palette of its own.
+  const bool itself = SameFile(NativeName(palette), NativeName(FileName));
+  if (itself || !LoadPalette(palette)) {
     SetPaletteFormat(pfRGB);
     PaletteCount = 256;
     Palette = DefaultPalette;

@@ -49,6 +49,8 @@ class TChildForm : public QWidget {
   // The permission bits of FileName when it was opened or last saved: a file
   // deleted meanwhile is saved with them.
   std::optional<mode_t> FileMode;
+  // Why LoadImage could not read the file, in Greek; empty when it could.
+  QString LoadError;
   TTileBitmap* ClipTiles = nullptr;
 
   // --- tile editor history ---
@@ -272,6 +274,13 @@ class TChildForm : public QWidget {
   void SetScrollSteps();
   QSize sizeHint() const override;
   void FormDestroy();
+  enum class PaletteLoad {
+    Loaded,
+    NotLoaded,  // missing, unreadable or of no known kind: the caller may say so
+    Told,       // a malformed file, whose message has been shown
+  };
+  // LoadPalette, telling apart a file whose fault has been shown.
+  PaletteLoad ReadPalette(const QString& name);
 
   bool resizeAttached_ = true;
   QSize clientSize_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "image/file_test_support.h"
+#include "image/save_file.h"
 #include "image/system_error.h"
 #include "support/temp_dir.h"
 
@@ -73,13 +74,16 @@ TEST(ReadWholeFile, WhatCannotBeOpenedAsAFileIsCannotOpen) {
   fs::create_directory(dir.Path() / "folder");
   fs::create_symlink("nowhere.gb", dir.Path() / "dangling.gb");
   ASSERT_EQ(::mkfifo((dir.Path() / "pipe.gb").c_str(), 0644), 0);  // must not wait for a writer
+  fs::create_symlink("loop.gb", dir.Path() / "loop.gb");
+  dir.Write("file.gb", Bytes(4, 1));
   // Each with the reason of the step that failed.
   const std::pair<const char*, int> cases[] = {
       {"missing.gb", ENOENT}, {"folder", EISDIR}, {"dangling.gb", ENOENT},
-      {"missing/inner.gb", ENOENT}, {"pipe.gb", ENOTSUP}};
+      {"missing/inner.gb", ENOENT}, {"pipe.gb", ErrNotRegularFile}, {"loop.gb", ELOOP},
+      {"file.gb/inner.gb", ENOTDIR}, {"/dev/zero", ErrNotRegularFile}};
   for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
-    const ReadResult r = ReadWholeFile((dir.Path() / name).string());
+    const ReadResult r = ReadWholeFile(name[0] == '/' ? name : (dir.Path() / name).string());
     EXPECT_EQ(r.status, Status::CannotOpen);
     EXPECT_TRUE(r.bytes.empty());
     EXPECT_EQ(r.error, SystemErrorText(reason));

@@ -24,6 +24,8 @@ namespace {
 using test::FormsTest;
 using test::Scripted;
 
+const QString kMissing = QStringLiteral("το αρχείο ή ο φάκελός του δεν υπάρχει");
+
 QStringList Texts(std::initializer_list<const char*> texts) {
   QStringList list;
   for (const char* t : texts) list << QString::fromUtf8(t);
@@ -117,7 +119,7 @@ TEST_F(CommandLineOpen, OpensEachFileInOrderAndABadOneOnlyGivesItsMessage) {
 
   ASSERT_EQ(Scripted().Messages.size(), 1u);
   const auto& m = Scripted().Messages[0];
-  EXPECT_EQ(m.Text, QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(PathOf("gone.smc")));
+  EXPECT_EQ(m.Text, QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(%2)").arg(PathOf("gone.smc"), kMissing));
   EXPECT_EQ(m.Caption, QStringLiteral("Vorbelle"));
   EXPECT_EQ(m.Flags, MB_OK | MB_ICONERROR);
 
@@ -154,11 +156,12 @@ TEST_F(CommandLineOpen, OnlyBadFilesLeaveTheNoImageStateWithAMessageEach) {
   OpenFromArgv({"gone.gb", "folder.gb", ""});
   ASSERT_EQ(Scripted().Messages.size(), 3u);
   EXPECT_EQ(Scripted().Messages[0].Text,
-            QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(PathOf("gone.gb")));
+            QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(%2)").arg(PathOf("gone.gb"), kMissing));
   EXPECT_EQ(Scripted().Messages[1].Text,
-            QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(PathOf("folder.gb")));
+            QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(στη θέση του αρχείου υπάρχει φάκελος)")
+                .arg(PathOf("folder.gb")));
   // An empty name stays empty, as the Open command gives it.
-  EXPECT_EQ(Scripted().Messages[2].Text, QStringLiteral("Πρόβλημα: το αρχείο '' δεν ανοίγει"));
+  EXPECT_EQ(Scripted().Messages[2].Text, QStringLiteral("Πρόβλημα: το αρχείο '' δεν ανοίγει\n(%1)").arg(kMissing));
   EXPECT_EQ(MainForm->MDIChildCount(), 0);
   EXPECT_FALSE(MainForm->WindowMenu->menuAction()->isVisible());
   EXPECT_FALSE(PalForm->isVisible());

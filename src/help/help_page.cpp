@@ -1,9 +1,11 @@
-#include "shell/help_page.h"
+#include "help/help_page.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
+
+#include "image/utf8.h"
 
 namespace vorbelle {
 
@@ -69,51 +71,7 @@ std::string LowerAscii(std::string_view text) {
   return lower;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
-constexpr uint32_t kReplacement = 0xFFFD;
 constexpr uint32_t kZeroWidthSpace = 0x200B;
-
-// The code point of a well-formed UTF-8 sequence at the start of text and its
-// length, or U+FFFD for one byte when the bytes there are not one.
-std::pair<uint32_t, size_t> DecodeUtf8(std::string_view text) {
-  const auto b0 = uint8_t(text[0]);
-  if (b0 < 0x80) return {b0, 1};
-  // The length, the lead byte's bits and the smallest code point of that length.
-  size_t length = 4;
-  uint32_t cp = b0 & 0x07, least = 0x10000;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2, cp = b0 & 0x1F, least = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3, cp = b0 & 0x0F, least = 0x800;
-  } else if ((b0 & 0xF8) != 0xF0) {
-    return {kReplacement, 1};
-  }
-  if (text.size() < length) return {kReplacement, 1};
-  for (size_t i = 1; i < length; ++i) {
-    const auto b = uint8_t(text[i]);
-    if ((b & 0xC0) != 0x80) return {kReplacement, 1};
-    cp = cp << 6 | (b & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {kReplacement, 1};
-  return {cp, length};
-}
 
 struct NamedEntity {
   std::string_view Name;
@@ -151,7 +109,7 @@ std::optional<std::pair<uint32_t, size_t>> DecodeEntity(std::string_view text) {
     if (at == first) return std::nullopt;
     if (at < text.size() && text[at] == ';') ++at;
     const bool valid = value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
-    return std::pair{valid ? uint32_t(value) : kReplacement, at};
+    return std::pair{valid ? uint32_t(value) : ReplacementCharacter, at};
   }
   const size_t semicolon = text.find(';');
   if (semicolon == std::string_view::npos || semicolon > 10) return std::nullopt;
@@ -173,9 +131,9 @@ std::vector<uint32_t> DecodeText(std::string_view text) {
         continue;
       }
     }
-    const auto [cp, length] = DecodeUtf8(text.substr(at));
-    out.push_back(cp);
-    at += length;
+    const Utf8Character c = DecodeUtf8(text.substr(at));
+    out.push_back(c.CodePoint);
+    at += c.Length;
   }
   return out;
 }

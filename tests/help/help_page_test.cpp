@@ -1,7 +1,7 @@
 // The help file rebuilt as a page Qt lays out in a moment: what stays, what
 // goes, and which files are refused before Qt sees them.
 
-#include "shell/help_page.h"
+#include "help/help_page.h"
 
 #include <gtest/gtest.h>
 
