@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleHints>
+#include <filesystem>
+#include <system_error>
 
 #include "image/file_name_ui.h"
 #include "platform/file_filter.h"
@@ -98,9 +100,36 @@ int QtPlatform::MessageBox(const QString& text, const QString& caption, unsigned
   return answer;
 }
 
+namespace {
+
+// Qt's dialog checks a chosen name with its own decoding of it, which leads
+// to no file whose name is not UTF-8: such a name is looked up as bytes.
+class TFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.size() != 1 || !files.first().contains(QChar(char16_t(0xFFFD)))) return QFileDialog::accept();
+    const ChosenName chosen = NameOfChosenFile(files.first());
+    if (chosen.Alike > 1) return QDialog::accept();  // RunFileDialog tells the user
+    std::error_code ec;
+    const std::filesystem::path native(NativeName(chosen.Name));
+    const bool exists = std::filesystem::exists(native, ec);
+    if (!exists || std::filesystem::is_directory(native, ec)) return QFileDialog::accept();
+    if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) &&
+        vorbelle::MessageBox(QStringLiteral("Το αρχείο '%1' υπάρχει ήδη.\nΝα αντικατασταθεί;").arg(ShownName(chosen.Name)),
+                             windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+    QDialog::accept();
+  }
+};
+
+}  // namespace
+
 bool QtPlatform::RunFileDialog(FileDialog& d) {
   QWidget* owner = DialogOwner();
-  QFileDialog dialog(owner, d.Title);
+  TFileDialog dialog(owner, d.Title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   const QStringList filters = QtNameFilters(d.Filter);
   dialog.setNameFilters(filters);
