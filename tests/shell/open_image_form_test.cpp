@@ -532,8 +532,10 @@ TEST_F(OpenImageForm, HelpAsksForContext3002OfTheStartFolderFile) {
   ASSERT_EQ(Scripted().HelpRequests.size(), 2u);
   EXPECT_EQ(Scripted().HelpRequests[1].File, startFolder + QStringLiteral("/vrb.hlp"));
   ASSERT_EQ(Scripted().Messages.size(), 1u);
-  EXPECT_TRUE(Scripted().Messages[0].Text.contains(startFolder + QStringLiteral("/vrb.hlp")))
-      << Scripted().Messages[0].Text.toStdString();
+  EXPECT_EQ(Scripted().Messages[0].Text.toStdString(),
+            QStringLiteral("Πρόβλημα: το αρχείο βοήθειας '%1/vrb.hlp' δεν ανοίγει\n(το αρχείο ή ο φάκελός του δεν υπάρχει)")
+                .arg(startFolder)
+                .toStdString());
   EXPECT_EQ(Scripted().Messages[0].Caption, QStringLiteral("Vorbelle"));
   EXPECT_EQ(Scripted().Messages[0].Flags, MB_OK | MB_ICONERROR);
 }
