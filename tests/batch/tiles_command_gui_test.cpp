@@ -34,14 +34,6 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 
-// Every file and folder under a folder, with the files' bytes.
-std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
-  std::map<std::string, Bytes> all;
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    all[e.path().string()] = e.is_regular_file() ? test::ReadFileBytes(e.path()) : Bytes{};
-  return all;
-}
-
 std::string Hex(int64_t v) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(v));
@@ -360,12 +352,12 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
     std::string joined;
     for (const std::string& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
-    const auto before = Snapshot(dir.Path());
+    const auto before = test::FolderSnapshot(dir.Path());
     const TilesRun run = Run(c.args);
     EXPECT_EQ(run.ExitCode, c.exitCode);
     EXPECT_EQ(run.Output, "");
     EXPECT_EQ(run.Error, "vorbelle-tiles: " + c.error);
-    EXPECT_TRUE(Snapshot(dir.Path()) == before) << "something was written";
+    EXPECT_TRUE(test::FolderSnapshot(dir.Path()) == before) << "something was written";
   }
 }
 
@@ -380,7 +372,7 @@ TEST_F(TilesTool, ImportRefusesAnImageWhoseSaveDidNotFinish) {
   ASSERT_EQ(backups.size(), 1u);
   const std::string picture = dir.Write("p.bmp", WriteBmp8(RandomPicture(16, 16, 2, 3)));
   const Args import{"import", rom, "--format", "gb", "--offset", "0", "-i", picture};
-  const auto before = Snapshot(dir.Path());
+  const auto before = test::FolderSnapshot(dir.Path());
   const TilesRun run = Run(import);
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Output, "");
@@ -388,7 +380,7 @@ TEST_F(TilesTool, ImportRefusesAnImageWhoseSaveDidNotFinish) {
                            "' δεν τελείωσε, και μπορεί να έχει μείνει μισογραμμένο· τα προηγούμενα περιεχόμενά "
                            "του είναι στο αρχείο '" + backups[0] +
                            "'. Ανοίξτε το ROM με το Vorbelle, που ρωτά αν θα γραφτούν πίσω\n");
-  EXPECT_TRUE(Snapshot(dir.Path()) == before) << "something was written";
+  EXPECT_TRUE(test::FolderSnapshot(dir.Path()) == before) << "something was written";
   // An export only reads the image.
   EXPECT_EQ(Run({"export", rom, "--format", "gb", "--offset", "0", "--tiles", "16", "-o", At("out.png")}).ExitCode, 0);
   ASSERT_EQ(RemoveUnfinishedSaveBackup(backups[0]), 0);

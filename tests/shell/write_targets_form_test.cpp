@@ -22,14 +22,6 @@ using test::FormsTest;
 using test::Scripted;
 using Bytes = std::vector<uint8_t>;
 
-// Every file under a folder with its bytes, links followed.
-std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
-  std::map<std::string, Bytes> all;
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    all[e.path().string()] = e.is_regular_file() ? test::ReadFileBytes(e.path()) : Bytes{};
-  return all;
-}
-
 // Bytes that a palette file reader would take: a VRP file of 16 colours.
 Bytes VrpLooking() {
   Bytes b = WriteVrpFile(DefaultPalette, pfRGB, 16);
@@ -121,7 +113,7 @@ TEST_F(WriteTargetsForm, EveryWriteOntoAnOpenImagesFileIsRefusedAndWritesNothing
     const QString target = relative ? QString::fromStdString(c.target) : PathOf(c.target);
     const QString folder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(PathOf("")));  // relative names are the folder's
-    const auto before = Snapshot(dir.Path());
+    const auto before = test::FolderSnapshot(dir.Path());
     switch (c.act) {
       case Export:
         SelectAll(view);
@@ -140,7 +132,7 @@ TEST_F(WriteTargetsForm, EveryWriteOntoAnOpenImagesFileIsRefusedAndWritesNothing
     }
     QDir::setCurrent(folder);
 
-    EXPECT_TRUE(Snapshot(dir.Path()) == before) << "something was written";
+    EXPECT_TRUE(test::FolderSnapshot(dir.Path()) == before) << "something was written";
     ASSERT_EQ(Scripted().Messages.size(), 1u);
     const auto& m = Scripted().Messages.back();
     QString expected;
