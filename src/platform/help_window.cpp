@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
+#include <QPainter>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -34,9 +35,18 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A picture that is not shown: a value all the same, so that the document does
-// not try the name as a file of its own.
-QVariant NoPicture() { return QVariant(QImage()); }
+// What a picture that is not shown shows: an empty frame. It must be a picture
+// all the same: for a null one Qt's image handler loads the name itself, as a
+// file of the working folder, whatever it is (a FIFO blocks for ever, a huge
+// picture is decoded whole).
+QVariant NoPicture() {
+  QImage frame(NoHelpPictureSize, QImage::Format_ARGB32);
+  frame.fill(Qt::transparent);
+  QPainter painter(&frame);
+  painter.setPen(Qt::gray);
+  painter.drawRect(frame.rect().adjusted(0, 0, -1, -1));
+  return QVariant(frame);
+}
 
 }  // namespace
 

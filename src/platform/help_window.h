@@ -2,6 +2,7 @@
 // The help window: vrb.hlp shown so that nothing the file holds can hang the
 // program, fill its memory or show another file.
 
+#include <QSize>
 #include <QString>
 #include <QTextBrowser>
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace vorbelle {
 // bytes, and decoded only to at most this many pixels, all pictures together.
 inline constexpr int64_t MaxHelpPictureFile = int64_t{1} << 20;
 inline constexpr int64_t MaxHelpPicturePixels = int64_t{4} << 20;
+// A picture that is not shown shows as an empty frame of this size.
+inline constexpr QSize NoHelpPictureSize(16, 16);
 
 // A text browser that loads pictures only from regular files of bounded size
 // inside one folder and follows links only to anchors of its own page.

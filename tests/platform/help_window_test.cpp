@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -55,6 +56,11 @@ class HelpWindowForm : public test::FormsTest {
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(QString::fromStdString(Help("pic.png"))));
     ASSERT_TRUE(picture.save(QString::fromStdString((dir.Path() / "outside.png").string())));
+    // More pixels than all the pictures of a help may have, in a small file.
+    QImage huge(2100, 2100, QImage::Format_Indexed8);
+    huge.setColorTable({qRgb(0, 0, 0)});
+    huge.fill(0);
+    ASSERT_TRUE(huge.save(QString::fromStdString(Help("huge.png"))));
     ASSERT_EQ(::mkfifo(Help("fifo").c_str(), 0644), 0);
     ASSERT_TRUE(test::MakeSparseFile(Help("big.gb"), off_t{2} << 30));
     fs::create_symlink("/dev/zero", Help("zero"));
@@ -86,6 +92,7 @@ TEST_F(HelpWindowForm, EveryHelpFileOpensOrIsRefusedAtOnceWithMemoryFlat) {
       {"a file:/// picture", page("<img src=\"file:///etc/passwd\">"), "", "file:///etc/passwd"},
       {"a data: picture", page("<img src=\"data:image/png;base64,iVBORw0KGgo=\">"), "", "data:image/png;base64,iVBORw0KGgo="},
       {"its own picture", page("<img src=\"pic.png\">"), "", "pic.png", true},
+      {"a picture of too many pixels", page("<img src=\"huge.png\">"), "", "huge.png"},
       {"a file:///etc/passwd link", page("<a href=\"file:///etc/passwd\">passwd</a>"), ""},
       {"tables nested 20 deep", page(Repeat("<table><tr><td>", 20) + "x"),
        QStringLiteral("έχει πίνακες μέσα σε πίνακες σε πάνω από 2 επίπεδα")},
@@ -102,6 +109,10 @@ TEST_F(HelpWindowForm, EveryHelpFileOpensOrIsRefusedAtOnceWithMemoryFlat) {
        QStringLiteral("δεν είναι κανονικό αρχείο")},
       {"no help", [](HelpWindowForm&) {}, QStringLiteral("το αρχείο ή ο φάκελός του δεν υπάρχει")},
   };
+  // The program runs in the folder of its help file, where Qt's own image
+  // handler would look for a picture by name.
+  const QString startFolder = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Help(""))));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(Help("vrb.hlp"));
@@ -123,12 +134,13 @@ TEST_F(HelpWindowForm, EveryHelpFileOpensOrIsRefusedAtOnceWithMemoryFlat) {
     if (*c.picture) {
       const QVariant loaded = browser->document()->resource(QTextDocument::ImageResource, QUrl(QString::fromUtf8(c.picture)));
       const QImage image = loaded.value<QImage>();
-      EXPECT_EQ(image.size(), c.pictureShown ? QSize(24, 16) : QSize(0, 0));
+      EXPECT_EQ(image.size(), c.pictureShown ? QSize(24, 16) : NoHelpPictureSize);
     }
     EXPECT_TRUE(browser->source().isEmpty());
     help.Window->close();
     ProcessEvents();
   }
+  QDir::setCurrent(startFolder);
 }
 
 // A link leads only to an anchor of the page: anything else leaves the page
