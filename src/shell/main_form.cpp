@@ -308,13 +308,14 @@ void TMainForm::Open1Click() {
 }
 
 void TMainForm::OpenImage(const QString& name) {
+  // A save of this file that did not finish may have left it torn: asked
+  // before anything of the opening shows.
+  OfferUnfinishedSaveBackups(name);
   StatusSimpleText = QStringLiteral("Φόρτωση ROM...");
   setCursor(Qt::WaitCursor);
   QApplication::processEvents();
   WindowMenu->menuAction()->setVisible(true);
   ShowToolWindows();
-  // A save of this file that did not finish may have left it torn.
-  OfferUnfinishedSaveBackups(name);
 
   // Nothing of the new view is drawn before it is laid out and activated:
   // Qt paints only from the event loop, which nothing below runs while the
