@@ -1,7 +1,6 @@
 #include "help/help_page.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -298,6 +297,7 @@ class Builder {
 
   void Pop() {
     out_ += "</" + open_.back().Name + ">";
+    if (open_.back().Type == Kind::Table) --tables_;
     if (StartsABlock(open_.back().Type)) paragraph_ = run_ = 0;
     open_.pop_back();
   }
@@ -310,10 +310,11 @@ class Builder {
     if (StartsABlock(type) && name != "br" && name != "img") paragraph_ = run_ = 0;
     if (type == Kind::Void) return;
     open_.push_back({name, type});
+    if (type == Kind::Table) ++tables_;
     if (int(open_.size()) > MaxHelpNesting)
       Refuse("τα στοιχεία του μπαίνουν το ένα μέσα στο άλλο σε πάνω από " + std::to_string(MaxHelpNesting) +
              " επίπεδα");
-    if (type == Kind::Table && Count(Kind::Table) > MaxHelpTableNesting)
+    if (type == Kind::Table && tables_ > MaxHelpTableNesting)
       Refuse("έχει πίνακες μέσα σε πίνακες σε πάνω από " + std::to_string(MaxHelpTableNesting) + " επίπεδα");
   }
 
@@ -388,6 +389,8 @@ class Builder {
         return Refuse("ένα κομμάτι του κειμένου του, χωρίς αλλαγή παραγράφου, έχει πάνω από " +
                       std::to_string(MaxHelpParagraph) + " χαρακτήρες");
       }
+      if (tables_ > 0 && ++tableText_ > MaxHelpTableText)
+        return Refuse("οι πίνακές του έχουν πάνω από " + std::to_string(MaxHelpTableText) + " χαρακτήρες");
       if (space) {
         run_ = 0;
       } else if (!pre && ++run_ > HelpRunLength) {
@@ -404,6 +407,8 @@ class Builder {
   int elements_ = 0;
   int cells_ = 0;
   int images_ = 0;
+  int tables_ = 0;         // tables open now
+  size_t tableText_ = 0;   // characters written inside tables
   size_t paragraph_ = 0;  // characters since the last block began or ended
   size_t run_ = 0;        // characters since the last place to break a line
 };

@@ -19,6 +19,8 @@ inline constexpr int MaxHelpNesting = 32;       // elements one inside the other
 inline constexpr int MaxHelpTableNesting = 2;   // tables one inside the other
 inline constexpr int MaxHelpElements = 10000;
 inline constexpr int MaxHelpTableCells = 1000;
+// Characters in tables, all together: a table is laid out whole at once.
+inline constexpr size_t MaxHelpTableText = 65536;
 inline constexpr size_t MaxHelpParagraph = 32768;  // characters of one block of text
 // Pictures beyond this many are left out.
 inline constexpr int MaxHelpImages = 64;
@@ -36,8 +38,8 @@ struct HelpPage {
 // picture's source and a cell's span; everything else is dropped (scripts
 // and styles with their content). Entities are decoded, invalid UTF-8 becomes
 // U+FFFD, and a long run of text without a break gets a zero-width space.
-// A file deeper, or larger in elements, cells or one paragraph, than the
-// limits is refused.
+// A file deeper, or larger in elements, cells, text in tables or one
+// paragraph, than the limits is refused.
 HelpPage PrepareHelpPage(std::string_view html);
 
 }  // namespace vorbelle

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "image/file_name.h"
 #include "image/file_name_ui.h"
 #include "image/read_whole_file.h"
 #include "platform/qt_platform.h"

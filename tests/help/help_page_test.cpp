@@ -100,6 +100,11 @@ TEST(PrepareHelpPage, RefusesWhatWouldTakeQtTooLongAndTakesWhatIsJustWithin) {
       {"as many elements as allowed", Repeat("<br>", MaxHelpElements), ""},
       {"too many cells", "<table>" + Repeat("<tr><td>a", MaxHelpTableCells + 1), "οι πίνακές του έχουν πάνω από 1000 κελιά"},
       {"as many cells as allowed", "<table>" + Repeat("<tr><td>a", MaxHelpTableCells), ""},
+      {"too much text in tables", Repeat("<table><tr><td>" + std::string(1024, 'a') + "</table>", 64) +
+                                      "<table><tr><td>b</table>",
+       "οι πίνακές του έχουν πάνω από 65536 χαρακτήρες"},
+      {"as much text in tables as allowed", Repeat("<table><tr><td>" + std::string(1024, 'a') + "</table>", 64) + "b",
+       ""},
       {"one paragraph too long", "<p>" + Repeat("ab ", 10923),
        "ένα κομμάτι του κειμένου του, χωρίς αλλαγή παραγράφου, έχει πάνω από 32768 χαρακτήρες"},
       {"a paragraph as long as allowed", "<p>" + std::string(MaxHelpParagraph, 'a'), ""},
