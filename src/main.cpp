@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <exception>
 
+#include "image/file_name_ui.h"
 #include "platform/platform.h"
 #include "shell/command_line_app.h"
 #include "shell/console_answer.h"
@@ -16,8 +17,9 @@ int main(int argc, char** argv) {
   const vorbelle::TCommandLine line =
       vorbelle::ReadCommandLine(vorbelle::ArgumentsOf(argc, argv));
   if (!line.StartWindow) {
-    return vorbelle::WriteConsoleAnswer("vorbelle", line.Output.toStdString(), line.Error.toStdString(),
-                                        line.ExitCode);
+    // A refused argument is written back as the bytes it was given.
+    return vorbelle::WriteConsoleAnswer("vorbelle", vorbelle::NativeName(line.Output),
+                                        vorbelle::NativeName(line.Error), line.ExitCode);
   }
   int qtArgc = 1;
   vorbelle::TApplication app(qtArgc, argv);

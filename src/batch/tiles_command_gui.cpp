@@ -31,14 +31,18 @@ SaveResult SaveImageAsTheEditorDoes(const std::string& path, std::span<uint8_t> 
 
 TilesRun Export(const TilesOptions& o, std::span<const uint8_t> image,
                 const std::array<RgbQuad, 256>& colours) {
-  if (SameFile(o.Output, o.Image))
-    return Failed("το αρχείο εξόδου '" + o.Output + "' είναι το ίδιο το ROM");
   const TilesExport exported = ExportTiles(image, o.Format, o.Offset, o.Tiles,
                                            o.Columns.value_or(DefaultExportColumns), colours);
   if (!exported.Error.empty()) return Failed(exported.Error);
   const EncodedPicture encoded = EncodePicture(exported.Picture, PictureFormatOf(o.Output));
   if (!encoded.ok) return Failed("η εικόνα δεν φτιάχτηκε (" + encoded.error + ")");
-  const SaveResult saved = SaveFile(o.Output, encoded.bytes);
+  // The picture never lands on a file the run reads.
+  SaveOptions options;
+  options.HeldFiles = {o.Image, o.Palette};
+  const SaveResult saved = SaveFile(o.Output, encoded.bytes, options);
+  if (saved.Error == ErrHeldOpen)
+    return Failed("το αρχείο εξόδου '" + o.Output + "' είναι το ίδιο αρχείο με " +
+                  (saved.HeldFile == o.Image ? "το ROM '" : "την παλέτα '") + saved.HeldFile + "'");
   if (!saved.Saved) return Failed(NotSavedText("τα γραφικά δεν αποθηκεύτηκαν", o.Output, saved));
   return Done(exported.Note);
 }
@@ -80,6 +84,14 @@ TilesRun RunTiles(const TilesOptions& options) {
   try {
     if (options.Command == TilesCommand::Patch || options.Command == TilesCommand::Apply)
       return RunPatchCommand(options);
+    // A torn image is not built upon, and what becomes of its old bytes is
+    // the user's to decide, in the editor.
+    if (options.Command == TilesCommand::Import)
+      if (const auto backups = UnfinishedSaveBackups(options.Image); !backups.empty())
+        return Failed("μια αποθήκευση του ROM '" + options.Image +
+                      "' δεν τελείωσε, και μπορεί να έχει μείνει μισογραμμένο· τα προηγούμενα περιεχόμενά του "
+                      "είναι στο αρχείο '" + backups.front() +
+                      "'. Ανοίξτε το ROM με το Vorbelle, που ρωτά αν θα γραφτούν πίσω");
     ReadResult read = ReadWholeFile(options.Image);
     if (read.status != ReadResult::Status::Ok)
       return Failed(ReadFailureText("το ROM", options.Image, read));

@@ -1,8 +1,9 @@
 #pragma once
-// Reading a whole file into memory.
+// Reading a whole file, or its start, into memory.
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -19,9 +20,9 @@ struct ReadResult {
     Ok,
     CannotOpen,  // missing, no access, not a regular file, or it shrank while read
     NoMemory,    // no room for its bytes
-    TooLarge,    // more than MaxImageFileSize bytes
+    TooLarge,    // more bytes than the reader takes
   } status;
-  ImageBytes bytes;   // the whole file when status is Ok, otherwise empty
+  ImageBytes bytes;   // the bytes read when status is Ok, otherwise empty
   std::string error;  // why it failed, in the program's words (SystemErrorText); empty when Ok
   // What the file was when its bytes were read, and the clock just before that
   // was looked at: together with the bytes, a fingerprint of the file.
@@ -29,7 +30,12 @@ struct ReadResult {
   timespec statTakenAt{};
 };
 
-// Reads the regular file at path whole; never more bytes than its size when opened.
-ReadResult ReadWholeFile(const std::string& path);
+// Reads the regular file at path whole; never more bytes than its size when
+// opened. A file of more than maxSize bytes is refused before anything is read.
+ReadResult ReadWholeFile(const std::string& path, int64_t maxSize = MaxImageFileSize);
+
+// Reads the first count bytes of the regular file at path, or all of it when
+// it is shorter: a reader that uses no more than that never reads the rest.
+ReadResult ReadFileStart(const std::string& path, size_t count);
 
 }  // namespace vorbelle

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "image/file_system.h"
+#include "image/same_file.h"
 #include "image/save_names.h"
 
 namespace vorbelle {
@@ -272,6 +273,10 @@ std::string DefaultCacheFolder() {
   return home.empty() ? std::string() : home + "/.cache/vorbelle";
 }
 
+std::string CacheFolderOf(const SaveOptions& options) {
+  return options.CacheFolder.empty() ? DefaultCacheFolder() : options.CacheFolder;
+}
+
 // Makes the folder and the missing ones above it, private to the user.
 int MakeFolders(FileSystem& fs, const std::string& path) {
   struct stat st {};
@@ -282,6 +287,15 @@ int MakeFolders(FileSystem& fs, const std::string& path) {
   const int err = fs.MakeFolder(path, 0700);
   return err == EEXIST ? 0 : err;
 }
+
+// A backup is made writable by its owner (0600). A save that has its new
+// bytes in place but cannot remove its backup takes the owner's write bit
+// away: such a backup is of no use, and the next save removes it. One that
+// keeps the bit belongs to a save that did not finish, and only the user
+// decides what becomes of it.
+constexpr mode_t kFinishedBackupMode = 0400;
+
+bool IsFinishedBackup(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 // The scratch files of one target: new ones for this save, and the ones a
 // killed save of the same file left behind.
@@ -311,11 +325,35 @@ class Scratch {
     return err;
   }
 
-  // Removes what a killed save left: scratch files of this target that no
-  // running save holds locked.
-  void RemoveLeftovers(ScratchKind kind) {
-    RemoveLeftoversIn(folder_, Naming(false), kind);
-    if (kind == ScratchKind::Backup && !cache_.empty()) RemoveLeftoversIn(cache_, Naming(true), kind);
+  // Removes what a killed save left of the new bytes: temporary files of this
+  // target that no running save holds locked. The target has its old bytes.
+  void RemoveTemporaryLeftovers() {
+    ForUnheld(false, ScratchKind::Temporary, [this](const std::string& path, const struct stat&) {
+      fs_.Unlink(path);
+    });
+  }
+
+  // Removes the backups of saves that finished but could not remove them.
+  void RemoveFinishedBackups() {
+    for (const bool inCache : {false, true})
+      ForUnheld(inCache, ScratchKind::Backup, [this](const std::string& path, const struct stat& st) {
+        if (IsFinishedBackup(st)) fs_.Unlink(path);
+      });
+  }
+
+  // The backups of saves that did not finish, which no running save holds, the newest first.
+  std::vector<std::string> UnfinishedBackups() {
+    std::vector<std::pair<struct timespec, std::string>> found;
+    for (const bool inCache : {false, true})
+      ForUnheld(inCache, ScratchKind::Backup, [&found](const std::string& path, const struct stat& st) {
+        if (!IsFinishedBackup(st)) found.emplace_back(st.st_mtim, path);
+      });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+      return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec > b.first.tv_sec : a.first.tv_nsec > b.first.tv_nsec;
+    });
+    std::vector<std::string> paths;
+    for (auto& [time, path] : found) paths.push_back(std::move(path));
+    return paths;
   }
 
  private:
@@ -325,9 +363,16 @@ class Scratch {
             fs_.NameMax(folder)};
   }
 
-  void RemoveLeftoversIn(const std::string& folder, const ScratchNaming& naming, ScratchKind kind) {
+  // Calls act(path, stat) for each scratch file of this target and kind, beside
+  // it or in the cache, that is a regular file no running save holds locked;
+  // the lock is held meanwhile.
+  template <class Act>
+  void ForUnheld(bool inCache, ScratchKind kind, Act act) {
+    const std::string& folder = inCache ? cache_ : folder_;
+    if (folder.empty()) return;
     std::vector<std::string> names;
-    if (fs_.ListFolder(folder, names) != 0) return;  // a folder we may not read keeps its leftovers
+    if (fs_.ListFolder(folder, names) != 0) return;  // a folder we may not read keeps its files
+    const ScratchNaming naming = Naming(inCache);
     for (const std::string& entry : names) {
       if (!IsScratchName(naming, kind, entry)) continue;
       const std::string path = folder + "/" + entry;
@@ -336,7 +381,7 @@ class Scratch {
       struct stat st {};
       if (fs_.Fstat(file.Fd(), st) != 0 || !S_ISREG(st.st_mode)) continue;
       if (fs_.TryLock(file.Fd()) != 0) continue;  // a save that is still running
-      fs_.Unlink(path);
+      act(path, st);
     }
   }
 
@@ -481,6 +526,11 @@ SaveResult SaveInPlace(Job& job, const struct stat& old) {
     return Failed(err);
   }
 
+  // The new bytes are in: the backup goes, or, when it cannot, is marked
+  // finished for the next save to take away.
+  if (fs.Unlink(backupPath) != 0) fs.Chmod(backup.Fd(), kFinishedBackupMode);
+  remover.Keep();
+
   SaveResult saved;
   saved.Saved = true;
   saved.Strategy = SaveStrategy::InPlace;
@@ -493,6 +543,11 @@ SaveResult Save(const std::string& path, std::span<const uint8_t> bytes, const S
   if (path.empty()) return Failed(ENOENT);
   std::string target;
   if (const int err = ResolveTarget(fs, path, target)) return Failed(err);
+  if (const std::optional<std::string> held = HeldFileAt(target, options.HeldFiles, options.OwnFile, &fs)) {
+    SaveResult refused = Failed(ErrHeldOpen);
+    refused.HeldFile = *held;
+    return refused;
+  }
 
   struct stat old {};
   const int statError = fs.Stat(target, old);
@@ -508,8 +563,8 @@ SaveResult Save(const std::string& path, std::span<const uint8_t> bytes, const S
   }
 
   const std::string folder = DirectoryOf(target);
-  Scratch scratch(fs, target, folder, options.CacheFolder.empty() ? DefaultCacheFolder() : options.CacheFolder);
-  scratch.RemoveLeftovers(ScratchKind::Temporary);
+  Scratch scratch(fs, target, folder, CacheFolderOf(options));
+  scratch.RemoveTemporaryLeftovers();
   Job job{fs, target, folder, bytes, options, scratch};
 
   // A new file is always made by rename; only an old one can fall back.
@@ -517,8 +572,9 @@ SaveResult Save(const std::string& path, std::span<const uint8_t> bytes, const S
   bool inPlace = exists && !RenameKeepsEverything(fs, old, folder);
   if (!inPlace) result = SaveByRename(job, exists ? &old : nullptr, inPlace);
   if (inPlace) result = SaveInPlace(job, old);
-  // A backup left by a killed save is of no use once the new bytes are in.
-  if (result.Saved) scratch.RemoveLeftovers(ScratchKind::Backup);
+  // The backup of a killed save may be the only whole copy of the file's
+  // bytes, whatever this save wrote: it stays until the user has decided.
+  if (result.Saved) scratch.RemoveFinishedBackups();
   return result;
 }
 
@@ -530,6 +586,23 @@ SaveResult SaveFile(const std::string& path, std::span<const uint8_t> bytes, con
   } catch (const std::bad_alloc&) {
     return Failed(ENOMEM);
   }
+}
+
+std::vector<std::string> UnfinishedSaveBackups(const std::string& path, const SaveOptions& options) {
+  try {
+    FileSystem& fs = options.Fs ? *options.Fs : CurrentFileSystem();
+    std::string target;
+    if (path.empty() || ResolveTarget(fs, path, target) != 0) return {};
+    Scratch scratch(fs, target, DirectoryOf(target), CacheFolderOf(options));
+    return scratch.UnfinishedBackups();
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+int RemoveUnfinishedSaveBackup(const std::string& backup, const SaveOptions& options) {
+  FileSystem& fs = options.Fs ? *options.Fs : CurrentFileSystem();
+  return fs.Unlink(backup);
 }
 
 std::optional<mode_t> PermissionBitsOf(const std::string& path) {

@@ -1,29 +1,100 @@
 #include "image/system_error.h"
 
 #include <cerrno>
-#include <cstring>
+#include <string_view>
 
 #include "image/save_file.h"
 
 namespace vorbelle {
 
+namespace {
+
+struct Reason {
+  int Error;
+  std::string_view Text;
+};
+
+// Every reason open, read, write, rename, stat and the other file calls give
+// on Linux, local disks, network and removable ones alike. EWOULDBLOCK and
+// EOPNOTSUPP are EAGAIN and ENOTSUP here.
+constexpr Reason kReasons[] = {
+    {EACCES, "δεν επιτρέπεται η πρόσβαση"},
+    {EPERM, "η ενέργεια δεν επιτρέπεται"},
+    {ENOSPC, "δεν υπάρχει αρκετός χώρος στο δίσκο"},
+    {EDQUOT, "εξαντλήθηκε ο χώρος του χρήστη στο δίσκο"},
+    {EROFS, "ο δίσκος είναι μόνο για ανάγνωση"},
+    {ENAMETOOLONG, "το όνομα του αρχείου είναι πολύ μεγάλο"},
+    {EISDIR, "στη θέση του αρχείου υπάρχει φάκελος"},
+    {ENOENT, "το αρχείο ή ο φάκελός του δεν υπάρχει"},
+    {EEXIST, "υπάρχει ήδη αρχείο με αυτό το όνομα"},
+    {EIO, "σφάλμα του δίσκου στην ανάγνωση ή την εγγραφή"},
+    {ENOTSUP, "η λειτουργία δεν υποστηρίζεται"},
+    {ENOMEM, "δεν υπάρχει αρκετή μνήμη"},
+    {EFBIG, "το αρχείο θα ξεπερνούσε το μεγαλύτερο μέγεθος που επιτρέπεται εδώ"},
+    {ELOOP, "η διαδρομή έχει πάρα πολλούς συμβολικούς συνδέσμους (ίσως κύκλο)"},
+    {ENOTDIR, "ένα μέρος της διαδρομής δεν είναι φάκελος"},
+    {ETXTBSY, "το αρχείο εκτελείται αυτή τη στιγμή ως πρόγραμμα"},
+    {EBUSY, "το αρχείο ή η συσκευή του χρησιμοποιείται"},
+    {EMFILE, "το πρόγραμμα έχει ανοιχτά πάρα πολλά αρχεία"},
+    {ENFILE, "το σύστημα έχει ανοιχτά πάρα πολλά αρχεία"},
+    {EXDEV, "το αρχείο και ο προορισμός του βρίσκονται σε διαφορετικούς δίσκους"},
+    {ENXIO, "η συσκευή του αρχείου δεν υπάρχει ή δεν απαντά"},
+    {ENODEV, "η συσκευή δεν υπάρχει"},
+    {EINVAL, "το αρχείο ή ο δίσκος του δεν δέχεται αυτή την ενέργεια"},
+    {EAGAIN, "το αρχείο δεν είναι διαθέσιμο αυτή τη στιγμή· δοκιμάστε ξανά"},
+    {EINTR, "η ενέργεια διακόπηκε"},
+    {EBADF, "εσωτερικό σφάλμα: το αρχείο δεν είναι ανοιχτό"},
+    {EFAULT, "εσωτερικό σφάλμα: μη έγκυρη διεύθυνση μνήμης"},
+    {ESPIPE, "το αρχείο διαβάζεται μόνο με τη σειρά (είναι σωλήνας ή συσκευή)"},
+    {EOVERFLOW, "το αρχείο είναι πολύ μεγάλο για αυτή την ενέργεια"},
+    {EMLINK, "το αρχείο έχει πάρα πολλούς συνδέσμους"},
+    {ENOTEMPTY, "ο φάκελος δεν είναι άδειος"},
+    {ERANGE, "η τιμή δεν χωρά στα όρια του συστήματος"},
+    {ESTALE, "το αρχείο του δικτύου δεν είναι πια διαθέσιμο· ανοίξτε το ξανά"},
+    {ETIMEDOUT, "ο δίσκος του δικτύου δεν απάντησε εγκαίρως"},
+    {ENOLINK, "η σύνδεση με το δίσκο του δικτύου κόπηκε"},
+    {ENOTCONN, "ο δίσκος δεν είναι πια συνδεδεμένος"},
+    {ECONNRESET, "η σύνδεση με το δίσκο του δικτύου διακόπηκε"},
+    {ECONNREFUSED, "ο υπολογιστής του δίσκου δικτύου αρνήθηκε τη σύνδεση"},
+    {ECONNABORTED, "η σύνδεση με το δίσκο του δικτύου εγκαταλείφθηκε"},
+    {EHOSTDOWN, "ο υπολογιστής του δίσκου δικτύου είναι κλειστός"},
+    {EHOSTUNREACH, "ο υπολογιστής του δίσκου δικτύου δεν είναι προσβάσιμος"},
+    {ENETDOWN, "το δίκτυο δεν λειτουργεί"},
+    {ENETUNREACH, "το δίκτυο δεν είναι προσβάσιμο"},
+    {ENETRESET, "το δίκτυο διέκοψε τη σύνδεση"},
+    {EREMOTEIO, "σφάλμα του απομακρυσμένου δίσκου"},
+    {ENOMEDIUM, "δεν υπάρχει μέσο στη συσκευή"},
+    {EMEDIUMTYPE, "το μέσο της συσκευής είναι λάθος τύπου"},
+    {EUCLEAN, "το σύστημα αρχείων του δίσκου είναι κατεστραμμένο"},
+    {EBADMSG, "τα δεδομένα στο δίσκο είναι κατεστραμμένα"},
+    {ENOKEY, "λείπει το κλειδί κρυπτογράφησης του αρχείου"},
+    {EKEYEXPIRED, "το κλειδί κρυπτογράφησης του αρχείου έληξε"},
+    {EKEYREVOKED, "το κλειδί κρυπτογράφησης του αρχείου ανακλήθηκε"},
+    {EKEYREJECTED, "το κλειδί κρυπτογράφησης του αρχείου απορρίφθηκε"},
+    {EILSEQ, "το όνομα του αρχείου δεν επιτρέπεται σε αυτό το δίσκο"},
+    {ENOSYS, "το σύστημα δεν έχει αυτή τη λειτουργία"},
+    {EPIPE, "η άλλη πλευρά έκλεισε τη σύνδεση"},
+    {ECANCELED, "η ενέργεια ακυρώθηκε"},
+    {ENODATA, "δεν υπάρχουν δεδομένα"},
+    {ENOLCK, "δεν υπάρχουν ελεύθερα κλειδώματα αρχείων"},
+    {EDEADLK, "το κλείδωμα του αρχείου θα έφερνε αδιέξοδο"},
+    {ENOBUFS, "δεν υπάρχει αρκετή μνήμη του συστήματος"},
+    {ErrNotRegularFile, "δεν είναι κανονικό αρχείο"},
+    {ErrHeldOpen, "είναι ένα από τα αρχεία που είναι ανοιχτά"},
+};
+
+}  // namespace
+
 std::string SystemErrorText(int error) {
-  switch (error) {
-    case EACCES: return std::string("δεν επιτρέπεται η πρόσβαση");
-    case EPERM: return std::string("η ενέργεια δεν επιτρέπεται");
-    case ENOSPC: return std::string("δεν υπάρχει αρκετός χώρος στο δίσκο");
-    case EDQUOT: return std::string("εξαντλήθηκε ο χώρος του χρήστη στο δίσκο");
-    case EROFS: return std::string("ο δίσκος είναι μόνο για ανάγνωση");
-    case ENAMETOOLONG: return std::string("το όνομα του αρχείου είναι πολύ μεγάλο");
-    case EISDIR: return std::string("στη θέση του αρχείου υπάρχει φάκελος");
-    case ENOENT: return std::string("το αρχείο ή ο φάκελός του δεν υπάρχει");
-    case EEXIST: return std::string("υπάρχει ήδη αρχείο με αυτό το όνομα");
-    case EIO: return std::string("σφάλμα του δίσκου στην ανάγνωση ή την εγγραφή");
-    case ENOTSUP: return std::string("η λειτουργία δεν υποστηρίζεται");
-    case ENOMEM: return std::string("δεν υπάρχει αρκετή μνήμη");
-    case ErrNotRegularFile: return std::string("δεν είναι κανονικό αρχείο");
-    default: return std::strerror(error);
-  }
+  for (const Reason& reason : kReasons)
+    if (reason.Error == error) return std::string(reason.Text);
+  return "άγνωστο σφάλμα του συστήματος (αριθμός " + std::to_string(error) + ")";
+}
+
+std::vector<int> ErrorsWithText() {
+  std::vector<int> errors;
+  for (const Reason& reason : kReasons) errors.push_back(reason.Error);
+  return errors;
 }
 
 }  // namespace vorbelle

@@ -69,6 +69,16 @@ PaletteFileKind PaletteFileKindOf(std::string_view fileName) {
   return PaletteFileKind::Unknown;
 }
 
+size_t PaletteFileBytesUsed(PaletteFileKind kind) {
+  switch (kind) {
+    case PaletteFileKind::Vrp: return size_t(VrpHeaderSize) + 256 * 3;  // the widest entries, all 256
+    case PaletteFileKind::NesticleState: return size_t(NesticlePaletteOffset) + NesticlePaletteCount;
+    case PaletteFileKind::ZsnesState: return size_t(ZsnesPaletteOffset) + size_t(ZsnesPaletteCount) * 2;
+    case PaletteFileKind::Unknown: break;
+  }
+  return 0;
+}
+
 ParsedPalette ParsePaletteFile(std::span<const uint8_t> bytes, PaletteFileKind kind) {
   switch (kind) {
     case PaletteFileKind::Vrp: return ParseVrp(bytes);

@@ -2,6 +2,7 @@
 // Palette files as bytes: reading VRP files and the palette blocks of NESticle
 // and ZSNES save states, and writing VRP files. No file system access here.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -42,6 +43,11 @@ inline constexpr int32_t NesticlePaletteCount = 32;
 // Where the palette block of a ZSNES save state starts and how many colours it holds.
 inline constexpr int32_t ZsnesPaletteOffset = 0xCC13;
 inline constexpr int32_t ZsnesPaletteCount = 256;
+
+// The most bytes a reader of that kind uses from the start of a file (0 for
+// Unknown): parsing that many gives what parsing the whole file gives, so the
+// rest of a longer file is never read.
+size_t PaletteFileBytesUsed(PaletteFileKind kind);
 
 // The palette in the bytes of a palette file of the given kind.
 ParsedPalette ParsePaletteFile(std::span<const uint8_t> bytes, PaletteFileKind kind);

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "image/file_name_ui.h"
 #include "platform/qt_platform.h"
 
 namespace vorbelle {
@@ -33,7 +34,9 @@ bool FileDialog::Execute() { return CurrentPlatform().RunFileDialog(*this); }
 bool TColorDialog::Execute() { return CurrentPlatform().RunColorDialog(*this); }
 
 int MessageBox(const QString& text, const QString& caption, unsigned flags) {
-  return CurrentPlatform().MessageBox(text, caption, flags);
+  // A file name in the text carries bytes that are not UTF-8 as characters of
+  // their own; they show as U+FFFD.
+  return CurrentPlatform().MessageBox(ShownName(text), caption, flags);
 }
 uint32_t GetTickCount() { return CurrentPlatform().GetTickCount(); }
 uint32_t GetDoubleClickTime() { return CurrentPlatform().GetDoubleClickTime(); }

@@ -69,8 +69,9 @@ class Platform {
   virtual bool RunColorDialog(TColorDialog& dialog) = 0;
   virtual uint32_t GetTickCount() = 0;
   virtual uint32_t GetDoubleClickTime() = 0;
-  // Shows the help file at a context number; false when it cannot be shown.
-  virtual bool HelpContext(const QString& helpFile, int context) = 0;
+  // Shows the help file at a context number; "" when shown, else why it
+  // cannot be, in Greek.
+  virtual QString HelpContext(const QString& helpFile, int context) = 0;
 };
 
 // The process-wide platform; a QtPlatform unless another was installed.

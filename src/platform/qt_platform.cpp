@@ -4,17 +4,18 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleHints>
-#include <QTextBrowser>
-#include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
 
+#include "image/file_name_ui.h"
 #include "platform/file_filter.h"
 #include "platform/file_list_locale.h"
+#include "platform/help_window.h"
 
 namespace vorbelle {
 
@@ -101,9 +102,36 @@ int QtPlatform::MessageBox(const QString& text, const QString& caption, unsigned
   return answer;
 }
 
+namespace {
+
+// Qt's dialog checks a chosen name with its own decoding of it, which leads
+// to no file whose name is not UTF-8: such a name is looked up as bytes.
+class TFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.size() != 1 || !files.first().contains(QChar(char16_t(0xFFFD)))) return QFileDialog::accept();
+    const ChosenName chosen = NameOfChosenFile(files.first());
+    if (chosen.Alike > 1) return QDialog::accept();  // RunFileDialog tells the user
+    std::error_code ec;
+    const std::filesystem::path native(NativeName(chosen.Name));
+    const bool exists = std::filesystem::exists(native, ec);
+    if (!exists || std::filesystem::is_directory(native, ec)) return QFileDialog::accept();
+    if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) &&
+        vorbelle::MessageBox(QStringLiteral("Το αρχείο '%1' υπάρχει ήδη.\nΝα αντικατασταθεί;").arg(ShownName(chosen.Name)),
+                             windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+    QDialog::accept();
+  }
+};
+
+}  // namespace
+
 bool QtPlatform::RunFileDialog(FileDialog& d) {
   QWidget* owner = DialogOwner();
-  QFileDialog dialog(owner, d.Title);
+  TFileDialog dialog(owner, d.Title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setProxyModel(new FileListInDefaultLocale(&dialog));
   const QStringList filters = QtNameFilters(d.Filter);
@@ -128,12 +156,25 @@ bool QtPlatform::RunFileDialog(FileDialog& d) {
   dialog.setDefaultSuffix(suffixFor(dialog.selectedNameFilter()));
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [&dialog, suffixFor](const QString& filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
-  if (!d.FileName.isEmpty()) dialog.selectFile(d.FileName);
+  if (!d.FileName.isEmpty()) dialog.selectFile(ShownName(d.FileName));
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   dialog.hide();
   ReturnKeyboardTo(owner);
   if (!accepted) return false;
-  d.FileName = dialog.selectedFiles().first();
+  // The dialog shows names as Qt decodes them; the chosen one is found again
+  // among the folder's own names, as bytes.
+  const ChosenName chosen = NameOfChosenFile(dialog.selectedFiles().first());
+  if (chosen.Alike > 1) {
+    vorbelle::MessageBox(QStringLiteral("Πρόβλημα: στο φάκελο '%1' υπάρχουν %2 αρχεία που φαίνονται με το όνομα "
+                                        "'%3', και δεν ξεχωρίζει ποιο από αυτά διαλέξατε. Δώστε το όνομά του "
+                                        "στη γραμμή εντολών ή αλλάξτε το.")
+                             .arg(chosen.Folder)
+                             .arg(chosen.Alike)
+                             .arg(NamePartOf(dialog.selectedFiles().first())),
+                         QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  d.FileName = chosen.Name;
   d.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   return true;
 }
@@ -162,21 +203,8 @@ uint32_t QtPlatform::GetDoubleClickTime() {
   return uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 
-bool QtPlatform::HelpContext(const QString& helpFile, int context) {
-  QFile file(helpFile);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QString html = QString::fromUtf8(file.readAll());
-  auto* window = new QDialog(DialogOwner());
-  window->setAttribute(Qt::WA_DeleteOnClose);
-  window->setWindowTitle(QStringLiteral("Βοήθεια"));
-  window->resize(560, 480);
-  auto* browser = new QTextBrowser(window);
-  browser->setHtml(html);
-  browser->scrollToAnchor(QStringLiteral("context-%1").arg(context));
-  auto* layout = new QVBoxLayout(window);
-  layout->addWidget(browser);
-  window->show();
-  return true;
+QString QtPlatform::HelpContext(const QString& helpFile, int context) {
+  return OpenHelpWindow(helpFile, context).Why;
 }
 
 }  // namespace vorbelle

@@ -15,7 +15,7 @@ class QtPlatform : public Platform {
   bool RunColorDialog(TColorDialog& dialog) override;
   uint32_t GetTickCount() override;
   uint32_t GetDoubleClickTime() override;
-  bool HelpContext(const QString& helpFile, int context) override;
+  QString HelpContext(const QString& helpFile, int context) override;
 };
 
 // The window a dialog or message box belongs to: the active window of ours

@@ -43,9 +43,9 @@ bool ScriptedPlatform::RunColorDialog(TColorDialog& d) {
   return true;
 }
 
-bool ScriptedPlatform::HelpContext(const QString& helpFile, int context) {
+QString ScriptedPlatform::HelpContext(const QString& helpFile, int context) {
   HelpRequests.push_back({helpFile, context});
-  return HelpAvailable;
+  return HelpProblem;
 }
 
 void ScriptedPlatform::Reset() { *this = ScriptedPlatform(); }

@@ -45,14 +45,14 @@ class ScriptedPlatform : public Platform {
 
   uint32_t Tick = 100000;
   uint32_t DoubleClickTime = 500;
-  bool HelpAvailable = true;
+  QString HelpProblem;  // what HelpContext answers: "" shows the help
 
   int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
   bool RunFileDialog(FileDialog& dialog) override;
   bool RunColorDialog(TColorDialog& dialog) override;
   uint32_t GetTickCount() override { return Tick; }
   uint32_t GetDoubleClickTime() override { return DoubleClickTime; }
-  bool HelpContext(const QString& helpFile, int context) override;
+  QString HelpContext(const QString& helpFile, int context) override;
 
   void Reset();
 };

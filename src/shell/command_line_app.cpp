@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QTimer>
 #include <QWindow>
 
 #include "journal/recover_command.h"
+#include "image/file_name_ui.h"
 #include "shell/main_form.h"
 
 namespace vorbelle {
@@ -48,7 +48,7 @@ QString FullPathOf(const QString& name) {
     start += 2;
     while (start < name.size() && name[start] == QLatin1Char('/')) ++start;
   }
-  return QDir::currentPath() + QLatin1Char('/') + name.mid(start);
+  return CurrentFolderName() + QLatin1Char('/') + name.mid(start);
 }
 
 // Watches the main window until it is first exposed; the opening then waits
@@ -107,7 +107,8 @@ TCommandLine ReadCommandLine(const QStringList& arguments) {
 
 QStringList ArgumentsOf(int argc, char** argv) {
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+  // Names are bytes: NameFromNative keeps those that are not UTF-8.
+  for (int i = 1; i < argc; ++i) arguments << NameFromNative(argv[i]);
   return arguments;
 }
 

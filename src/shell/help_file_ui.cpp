@@ -1,7 +1,10 @@
 #include "shell/help_file_ui.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+#include "image/file_name_ui.h"
 
 namespace vorbelle {
 
@@ -14,10 +17,14 @@ QString InstalledDataFolder(const QString& programFolder) {
 }
 
 QString FindHelpFile(const QString& startFolder, const QString& programFolder) {
+  const auto isFile = [](const QString& name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(NativeName(name), ec);
+  };
   const QString here = startFolder + QStringLiteral("/vrb.hlp");
-  if (QFileInfo(here).isFile()) return here;
+  if (isFile(here)) return here;
   const QString installed = InstalledDataFolder(programFolder) + QStringLiteral("/vrb.hlp");
-  if (QFileInfo(installed).isFile()) return installed;
+  if (isFile(installed)) return installed;
   return here;
 }
 

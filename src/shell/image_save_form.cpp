@@ -2,6 +2,7 @@
 
 #include "image/file_name_ui.h"
 #include "image/header_fix.h"
+#include "image/same_file.h"
 #include "image/system_error.h"
 #include "platform/platform.h"
 #include "shell/main_form.h"
@@ -26,13 +27,15 @@ bool TChildForm::SaveImage(const QString& name, bool itsOwnFile) {
   SaveOptions options;
   // A file deleted while its view was open comes back with the mode it had.
   options.ModeIfMissing = FileMode;
+  // The image's own file is the one open file its save may write.
+  options.OwnFile = NativeName(FileName);
   const SaveResult saved = SaveWithProgress(name, Bytes(), options);
   if (!saved.Saved) {
     if (itsOwnFile) FileTouchedBySave(name);
     // The old bytes are in the file, or in the backup the message names; the edits stay in the view.
     ShowModified();  // a header fix may have made it modified
     MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν αποθηκεύτηκε. %2\n(%3)")
-                   .arg(name, OldBytesSentence(saved), QString::fromStdString(SystemErrorText(saved.Error))),
+                   .arg(name, OldBytesSentence(saved), SaveErrorText(saved)),
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     return false;
   }
@@ -84,16 +87,16 @@ void TMainForm::SaveAs1Click() {
   if (!SaveROMDialog.Execute()) return;
   QString chosen = SaveROMDialog.FileName;
   if (ExtensionPartOf(chosen).isEmpty()) chosen += ExtensionPartOf(view->FileName);
-  const QString previous = view->FileName;
   const std::optional<mode_t> previousMode = view->FileMode;
-  const bool itsOwnFile = TChildForm::SameFile(chosen, previous);
-  view->FileName = chosen;
+  const bool itsOwnFile = SameFile(NativeName(chosen), NativeName(view->FileName));
   if (!itsOwnFile) view->FileMode.reset();  // a new name is a new file, made as new files are
-  if (!view->SaveImage(view->FileName, itsOwnFile)) {
-    view->FileName = previous;  // the view still belongs to the file it came from
-    view->FileMode = previousMode;
+  // The view keeps its own file's name while it saves: the save may write
+  // that file under any name, and no other open one.
+  if (!view->SaveImage(chosen, itsOwnFile)) {
+    view->FileMode = previousMode;  // the view still belongs to the file it came from
     return;
   }
+  view->FileName = chosen;
   view->ShowCaption();
 }
 

@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
@@ -26,6 +25,7 @@
 #include "shell/title_bar_press_ui.h"
 #include "image/read_whole_file.h"
 #include "platform/tool_glyphs.h"
+#include "shell/unfinished_save_ui.h"
 #include "view/child_form.h"
 #include "view/offset_text.h"
 #include "view/view_placement.h"
@@ -67,7 +67,7 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() {
   // The plane table is a compile-time constant and the drag tile the
   // workspace's; nothing to build here.
-  HelpFile = FindHelpFile(QDir::currentPath(), QCoreApplication::applicationDirPath());
+  HelpFile = FindHelpFile(CurrentFolderName(), ProgramFolderName());
 }
 
 void TMainForm::BuildMenus() {
@@ -301,7 +301,7 @@ void TMainForm::SetStatusPanel(int panel, const QString& text) {
   StatusPanels[size_t(panel)]->setText(text);
 }
 
-void TMainForm::ShowNote(const QString& text) { statusBar()->showMessage(text, 8000); }
+void TMainForm::ShowNote(const QString& text) { statusBar()->showMessage(ShownName(text), 8000); }
 
 QString TMainForm::StatusPanel(int panel) const { return StatusPanels[size_t(panel)]->text(); }
 
@@ -313,6 +313,9 @@ void TMainForm::Open1Click() {
 }
 
 void TMainForm::OpenImage(const QString& name) {
+  // A save of this file that did not finish may have left it torn: asked
+  // before anything of the opening shows.
+  OfferUnfinishedSaveBackups(name);
   StatusSimpleText = QStringLiteral("Φόρτωση ROM...");
   setCursor(Qt::WaitCursor);
   QApplication::processEvents();
@@ -348,7 +351,7 @@ void TMainForm::OpenImage(const QString& name) {
     GridSpdBtn->setEnabled(true);
   } else {
     if (result == -1) {
-      MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(name),
+      MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(%2)").arg(name, view->LoadError),
                  QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     } else if (result == -2) {
       MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει, γιατί είναι πολύ μεγάλο "
@@ -463,8 +466,9 @@ void TMainForm::MinimizeAll1Click() {
 }
 
 void TMainForm::Contents1Click() {
-  if (!CurrentPlatform().HelpContext(HelpFile, 3002))
-    MessageBox(QStringLiteral("Πρόβλημα: το αρχείο βοήθειας '%1' δεν βρέθηκε").arg(HelpFile),
+  const QString why = CurrentPlatform().HelpContext(HelpFile, 3002);
+  if (!why.isEmpty())
+    MessageBox(QStringLiteral("Πρόβλημα: το αρχείο βοήθειας '%1' δεν ανοίγει\n(%2)").arg(HelpFile, why),
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
 }
 

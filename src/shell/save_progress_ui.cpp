@@ -8,6 +8,7 @@
 #include "image/file_name_ui.h"
 #include "platform/platform.h"
 #include "shell/main_form.h"
+#include "view/child_form.h"
 
 namespace vorbelle {
 namespace {
@@ -62,11 +63,22 @@ class HoldStill : public QObject {
 
 QStatusBar* StatusBar() { return MainForm ? MainForm->statusBar() : nullptr; }
 
+// The files of the open views: no save may write over them but an image's own.
+std::vector<std::string> OpenImageFiles() {
+  std::vector<std::string> files;
+  if (!MainForm) return files;
+  for (int i = 0; i < MainForm->MDIChildCount(); ++i) {
+    const TChildForm* view = MainForm->MDIChildren(i);
+    if (!view->Released() && !view->FileName.isEmpty()) files.push_back(NativeName(view->FileName));
+  }
+  return files;
+}
+
 // Holds the program still for one save and shows its progress once it has
 // taken longer than a moment; everything is undone on the way out.
 class SaveSession {
  public:
-  explicit SaveSession(const QString& path) : name_(NamePartOf(path)), start_(GetTickCount()) {
+  explicit SaveSession(const QString& path) : name_(ShownName(NamePartOf(path))), start_(GetTickCount()) {
     running = true;
     qApp->installEventFilter(&hold_);
   }
@@ -111,25 +123,32 @@ bool SaveRunning() { return running; }
 
 SaveResult SaveWithProgress(const QString& path, std::span<const uint8_t> bytes, SaveOptions options) {
   SaveResult result;
+  options.HeldFiles = OpenImageFiles();
   {
     SaveSession session(path);
     options.Progress = [&session](uint64_t done, uint64_t total) { session.Report(done, total); };
-    result = SaveFile(path.toStdString(), bytes, options);
+    result = SaveFile(NativeName(path), bytes, options);
   }
   if (result.Saved && result.FolderSyncError != 0)
     if (QStatusBar* bar = StatusBar())
       bar->showMessage(QStringLiteral("Το αρχείο '%1' αποθηκεύτηκε, αλλά ο φάκελός του δεν "
                                       "ενημερώθηκε ακόμη στο δίσκο (%2)")
-                           .arg(NamePartOf(path), QString::fromStdString(SystemErrorText(result.FolderSyncError))),
+                           .arg(ShownName(NamePartOf(path)), QString::fromStdString(SystemErrorText(result.FolderSyncError))),
                        kNoteTime);
   return result;
 }
 
 
+QString SaveErrorText(const SaveResult& result) {
+  if (result.Error == ErrHeldOpen)
+    return QStringLiteral("είναι το ίδιο αρχείο με το '%1', που είναι ανοιχτό").arg(NameFromNative(result.HeldFile));
+  return QString::fromStdString(SystemErrorText(result.Error));
+}
+
 QString OldBytesSentence(const SaveResult& result) {
   if (result.OldBytesAt.empty()) return QStringLiteral("Το αρχείο στο δίσκο έμεινε όπως ήταν.");
   return QStringLiteral("Τα προηγούμενα περιεχόμενά του φυλάχτηκαν στο αρχείο '%1'.")
-      .arg(QString::fromStdString(result.OldBytesAt));
+      .arg(NameFromNative(result.OldBytesAt));
 }
 
 }  // namespace vorbelle

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <span>
 
-#include "image/system_error.h"
+#include "image/file_name_ui.h"
 #include "shell/save_progress_ui.h"
 #include "picture/picture_read_gui.h"
 #include "picture/picture_write_gui.h"
@@ -33,7 +33,7 @@ bool SavePictureFile(const QString& name, const EncodedPicture& encoded) {
   if (encoded.ok) {
     const SaveResult saved = SaveWithProgress(name, encoded.bytes);
     if (saved.Saved) return true;
-    why = QString::fromStdString(SystemErrorText(saved.Error));
+    why = SaveErrorText(saved);
     if (!saved.OldBytesAt.empty()) kept = QStringLiteral(". ") + OldBytesSentence(saved);
   }
   MessageBox(QStringLiteral("Πρόβλημα: τα γραφικά δεν αποθηκεύτηκαν στο αρχείο '%1'%2\n(%3)")
@@ -52,7 +52,7 @@ void TChildForm::ExportBitmap1Click() {
   if (!MainForm->SavePictureDialog.Execute()) return;
   const QString name = MainForm->SavePictureDialog.FileName;
   const IndexedPicture picture = PictureOfTiles(TileBitmap, cells.Left, cells.Top, cells.Width(), cells.Height());
-  SavePictureFile(name, EncodePicture(picture, PictureFormatOf(name.toStdString())));
+  SavePictureFile(name, EncodePicture(picture, PictureFormatOf(NativeName(name))));
 }
 
 void TChildForm::ImportBitmap1Click() {
@@ -68,7 +68,7 @@ bool TChildForm::ReadPictureIntoClipboard(const QString& name) {
   // A picture without a colour table is matched to the row the view shows, so
   // one painted in the view's colours comes back with the indexes it had.
   const std::span<const RgbQuad> row(TileBitmap.Info.bmiColors.data(), size_t(1) << BitsPerPixel);
-  const PictureReadResult read = ReadPictureFile(name.toStdString(), row);
+  const PictureReadResult read = ReadPictureFile(NativeName(name), row);
   switch (read.status) {
     case PictureReadResult::Status::Failed:
       MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(%2)")

@@ -45,13 +45,13 @@ void TChildForm::JournalBytes(int64_t begin, int64_t end) {
 }
 
 TDiskCheck TChildForm::CheckOwnFile() {
-  TDiskCheck check = CheckOnDisk(FileName.toStdString(), DiskState);
+  TDiskCheck check = CheckOnDisk(NativeName(FileName), DiskState);
   if (check.State == TDiskState::Unchanged) DiskState = check.Now;  // the next check costs a stat
   // What is no file any more (a folder, a device) is refused by a save or a
   // reading with its own reason: no other program's bytes to keep.
   struct stat now {};
   if (check.State == TDiskState::Changed &&
-      (::stat(FileName.toStdString().c_str(), &now) != 0 || !S_ISREG(now.st_mode)))
+      (::stat(NativeName(FileName).c_str(), &now) != 0 || !S_ISREG(now.st_mode)))
     check.State = TDiskState::Unknown;
   return check;
 }
@@ -62,13 +62,6 @@ bool TChildForm::MayOverwriteFile() {
                                    "διαβάστηκε. Να γραφτεί από πάνω του;")
                         .arg(FileName),
                     kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-bool TChildForm::SameFile(const QString& a, const QString& b) {
-  if (a == b) return true;
-  struct stat sa {}, sb {};
-  return ::stat(a.toStdString().c_str(), &sa) == 0 && ::stat(b.toStdString().c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 void TChildForm::CheckFileOnDisk() {
@@ -96,7 +89,7 @@ void TChildForm::CheckFileOnDisk() {
 }
 
 bool TChildForm::ReloadImage() {
-  ReadResult read = ReadWholeFile(FileName.toStdString());
+  ReadResult read = ReadWholeFile(NativeName(FileName));
   if (read.status != ReadResult::Status::Ok) {
     MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(FileName), kCaption,
                MB_OK | MB_ICONERROR);
@@ -125,13 +118,13 @@ bool TChildForm::ReloadImage() {
 }
 
 void TChildForm::RecoverUnsavedEdits() {
-  const TJournalRead read = ReadJournalFor(FileName.toStdString());
+  const TJournalRead read = ReadJournalFor(NativeName(FileName));
   if (read.Status != TJournalStatus::Ok || read.Records.empty()) return;
-  const QString aside = QString::fromStdString(read.JournalPath) + QStringLiteral(".old");
+  const QString aside = NameFromNative(read.JournalPath) + QStringLiteral(".old");
   const int64_t changed = read.Base.Matches(DiskState) ? BytesChangedBy(read.Records, Bytes()) : -1;
   if (changed < 0) {
     // For another state of the file: kept, never applied.
-    MoveJournalAside(FileName.toStdString());
+    MoveJournalAside(NativeName(FileName));
     MessageBox(QStringLiteral("Οι αλλαγές του '%1' που δεν αποθηκεύτηκαν (από %2) αφορούν το αρχείο "
                               "όπως ήταν πριν αλλάξει στο δίσκο και δεν εφαρμόζονται. Φυλάχτηκαν στο "
                               "αρχείο '%3'.")
@@ -145,7 +138,7 @@ void TChildForm::RecoverUnsavedEdits() {
                      .arg(changed),
                  kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
     // Nothing is lost by a wrong answer: the edits are kept aside.
-    MoveJournalAside(FileName.toStdString());
+    MoveJournalAside(NativeName(FileName));
     return;
   }
   ApplyRecords(read.Records, Bytes());
@@ -157,20 +150,20 @@ void TChildForm::RecoverUnsavedEdits() {
 }
 
 void TChildForm::FileWritten(const QString& name) {
-  const TFileFingerprint written = FingerprintOfWritten(name.toStdString(), Bytes());
+  const TFileFingerprint written = FingerprintOfWritten(NativeName(name), Bytes());
   DiskState = written;
   diskChangeTold_.reset();
   journalNoted_ = false;
-  if (Journal && Journal->ImagePath() == AbsoluteImagePath(name.toStdString()))
+  if (Journal && Journal->ImagePath() == AbsoluteImagePath(NativeName(name)))
     Journal->Rebase(written);
   else {
     if (Journal) Journal->Discard();
-    Journal = std::make_unique<TJournal>(name.toStdString(), written);
+    Journal = std::make_unique<TJournal>(NativeName(name), written);
   }
 }
 
 void TChildForm::FileTouchedBySave(const QString& name) {
-  const TFileFingerprint now = FingerprintOfWritten(name.toStdString(), Bytes());
+  const TFileFingerprint now = FingerprintOfWritten(NativeName(name), Bytes());
   if (now.Size < 0) return;  // gone: a save makes it again
   // Its times and inode are the ones to compare from now on; its bytes are
   // the old ones or part of ours, so they are not compared.

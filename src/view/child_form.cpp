@@ -2,9 +2,10 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,6 +25,8 @@
 #include "palette/pal_form.h"
 #include "palette/palette_row.h"
 #include "platform/stretch_dib.h"
+#include "image/file_name_ui.h"
+#include "image/same_file.h"
 #include "shell/main_form.h"
 #include "shell/menu_item_ui.h"
 #include "view/offset_text.h"
@@ -141,7 +144,8 @@ void TChildForm::BuildMenus() {
 
 int32_t TChildForm::LoadImage(const QString& name) {
   FileName = name;
-  ReadResult read = ReadWholeFile(name.toStdString());
+  ReadResult read = ReadWholeFile(NativeName(name));
+  LoadError = QString::fromStdString(read.error);
   switch (read.status) {
     case ReadResult::Status::Ok: break;
     case ReadResult::Status::NoMemory: return 0;
@@ -149,21 +153,29 @@ int32_t TChildForm::LoadImage(const QString& name) {
     case ReadResult::Status::TooLarge: return -2;
   }
   DiskState = FingerprintOf(read.stat, read.statTakenAt, read.bytes);
-  Journal = std::make_unique<TJournal>(name.toStdString(), DiskState);
+  Journal = std::make_unique<TJournal>(NativeName(name), DiskState);
   Rom = std::move(read.bytes);
-  FileMode = PermissionBitsOf(FileName.toStdString());
+  FileMode = PermissionBitsOf(NativeName(FileName));
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
 
-  FileExt = QString::fromStdString(UpperAscii(ExtensionOf(FileName.toStdString())));
+  FileExt = NameFromNative(UpperAscii(ExtensionOf(NativeName(FileName))));
   SetFormat(InitialFormatForExtension(FileExt.toStdString().c_str()));
 
   PaletteFileName = WithExtensionOf(FileName, QStringLiteral(".VRP"));
   // File names are case-sensitive here: a palette file saved elsewhere may
   // carry its extension in lower case.
   const QString lowerCase = WithExtensionOf(FileName, QStringLiteral(".vrp"));
-  const bool onlyLowerCase = !QFileInfo::exists(PaletteFileName) && QFileInfo::exists(lowerCase);
-  if (!LoadPalette(onlyLowerCase ? lowerCase : PaletteFileName)) {
+  const auto exists = [](const QString& name) {
+    std::error_code ec;
+    return std::filesystem::exists(NativeName(name), ec);
+  };
+  const bool onlyLowerCase = !exists(PaletteFileName) && exists(lowerCase);
+  const QString palette = onlyLowerCase ? lowerCase : PaletteFileName;
+  // An image named like its palette (level.VRP), or beside a link to itself
+  // under that name, is no palette of its own.
+  const bool itself = SameFile(NativeName(palette), NativeName(FileName));
+  if (itself || !LoadPalette(palette)) {
     SetPaletteFormat(pfRGB);
     PaletteCount = 256;
     Palette = DefaultPalette;
@@ -261,7 +273,7 @@ void TChildForm::BytesChanged(int64_t begin, int64_t end) {
 
 void TChildForm::ShowCaption() {
   // "[*]" is where the window system's caption shows the modified mark.
-  setWindowTitle(NamePartOf(FileName) + QStringLiteral("[*]"));
+  setWindowTitle(ShownName(NamePartOf(FileName)) + QStringLiteral("[*]"));
   ShowModified();
 }
 

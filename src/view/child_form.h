@@ -54,6 +54,8 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   TFileFingerprint DiskState;
   // The unsaved edits, kept in a journal for when the program dies.
   std::unique_ptr<TJournal> Journal;
+  // Why LoadImage could not read the file, in Greek; empty when it could.
+  QString LoadError;
 
   // --- palette (its entries, indexes and row: TPaletteTarget) ---
   bool PaletteModified = false;
@@ -265,8 +267,6 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   TDiskCheck CheckOwnFile();
   // The edits are given up (closing without saving): the journal goes.
   void DropJournal();
-  // Whether two names are one file: the same name, or the same device and inode.
-  static bool SameFile(const QString& a, const QString& b);
 
   // --- saving and closing ---
   // Applies the header fix and writes the image; false (with a message shown)
@@ -317,6 +317,13 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   // Shows the palette row in the colour table when the palette window does
   // not serve this view (it does so itself when it does).
   void ShowOwnPaletteRow();
+  enum class PaletteLoad {
+    Loaded,
+    NotLoaded,  // missing, unreadable or of no known kind: the caller may say so
+    Told,       // a malformed file, whose message has been shown
+  };
+  // LoadPalette, telling apart a file whose fault has been shown.
+  PaletteLoad ReadPalette(const QString& name);
 
   bool resizeAttached_ = true;
   QSize clientSize_;

@@ -12,6 +12,9 @@
 #include "palette/palette_file.h"
 #include "palette/palette_row.h"
 #include "platform/platform.h"
+#include "image/read_whole_file.h"
+#include "image/file_name_ui.h"
+#include "shell/save_progress_ui.h"
 #include "shell/main_form.h"
 #include "shell/save_progress_ui.h"
 #include "view/child_form.h"
@@ -109,11 +112,15 @@ void TChildForm::ShowOwnPaletteRow() {
 
 // --- palette files ---
 
-bool TChildForm::LoadPalette(const QString& name) {
-  const ReadResult read = ReadWholeFile(name.toStdString());
-  if (read.status != ReadResult::Status::Ok) return false;
-  const PaletteFileKind kind = PaletteFileKindOf(name.toStdString());
-  if (kind == PaletteFileKind::Unknown) return false;
+bool TChildForm::LoadPalette(const QString& name) { return ReadPalette(name) == PaletteLoad::Loaded; }
+
+TChildForm::PaletteLoad TChildForm::ReadPalette(const QString& name) {
+  constexpr PaletteLoad NotLoaded = PaletteLoad::NotLoaded;
+  const PaletteFileKind kind = PaletteFileKindOf(NativeName(name));
+  if (kind == PaletteFileKind::Unknown) return NotLoaded;
+  // No more than its kind uses: a huge file beside the image is not read whole.
+  const ReadResult read = ReadFileStart(NativeName(name), PaletteFileBytesUsed(kind));
+  if (read.status != ReadResult::Status::Ok) return NotLoaded;
   // The whole file is parsed first: nothing is applied from a broken one.
   const ParsedPalette parsed = ParsePaletteFile(read.bytes, kind);
   switch (parsed.Error) {
@@ -122,8 +129,8 @@ bool TChildForm::LoadPalette(const QString& name) {
     case PaletteParseError::BadFormatByte:
       MessageBox(QStringLiteral("Πρόβλημα: Η παλέτα δεν έχει την σωστή μορφή του VRB. "),
                  QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
-      return false;
-    default: return false;
+      return PaletteLoad::Told;
+    default: return NotLoaded;
   }
   SetPaletteFormat(parsed.Format);
   PaletteCount = parsed.Count;
@@ -131,7 +138,7 @@ bool TChildForm::LoadPalette(const QString& name) {
   PaletteFileName = name;
   PaletteRow = 0;
   std::copy_n(parsed.Entries.begin(), PaletteCount, Palette.begin());
-  return true;
+  return PaletteLoad::Loaded;
 }
 
 bool TChildForm::SavePalette(const QString& name) {
@@ -142,7 +149,7 @@ bool TChildForm::SavePalette(const QString& name) {
     // Only a backup that holds the old bytes is worth a sentence here.
     const QString kept = saved.OldBytesAt.empty() ? QString() : QStringLiteral(". ") + OldBytesSentence(saved);
     MessageBox(QStringLiteral("Πρόβλημα: η παλέτα δεν αποθηκεύτηκε στο αρχείο '%1'%2\n(%3)")
-                   .arg(name, kept, QString::fromStdString(SystemErrorText(saved.Error))),
+                   .arg(name, kept, SaveErrorText(saved)),
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     return false;
   }
@@ -152,7 +159,7 @@ bool TChildForm::SavePalette(const QString& name) {
 // A palette read from an emulator's save state is never written over it: the
 // palette goes to a file of its own, the same name with ".VRP".
 QString TChildForm::PaletteSaveName(const QString& name) {
-  const PaletteFileKind kind = PaletteFileKindOf(name.toStdString());
+  const PaletteFileKind kind = PaletteFileKindOf(NativeName(name));
   const bool saveState = kind == PaletteFileKind::NesticleState || kind == PaletteFileKind::ZsnesState;
   return saveState ? WithExtensionOf(name, QStringLiteral(".VRP")) : name;
 }
@@ -181,11 +188,14 @@ void TChildForm::Load1Click() {
     Save1Click();
   MainForm->OpenPalDialog.FileName = PaletteFileName;
   if (!MainForm->OpenPalDialog.Execute()) return;
-  if (LoadPalette(MainForm->OpenPalDialog.FileName)) {
-    if (Workspace->ActiveView() == this) PalForm->RefreshPalette();
-  } else {
-    MessageBox(QStringLiteral("Η παλέτα δεν φορτώθηκε"), QStringLiteral("Vorbelle"),
-               MB_OK | MB_ICONERROR);
+  switch (ReadPalette(MainForm->OpenPalDialog.FileName)) {
+    case PaletteLoad::Loaded:
+      if (Workspace->ActiveView() == this) PalForm->RefreshPalette();
+      break;
+    case PaletteLoad::NotLoaded:
+      MessageBox(QStringLiteral("Η παλέτα δεν φορτώθηκε"), QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+      break;
+    case PaletteLoad::Told: break;  // one box says what is wrong with the file
   }
 }
 

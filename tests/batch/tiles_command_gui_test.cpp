@@ -23,6 +23,8 @@
 #include "picture/bmp_write.h"
 #include "picture/picture_test_support.h"
 #include "picture/picture_write_gui.h"
+#include "image/save_file.h"
+#include "support/killed_save.h"
 #include "support/temp_dir.h"
 
 namespace vorbelle {
@@ -223,6 +225,10 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
   const std::string vrp16 = dir.Write("p16.vrp", WriteVrpFile(DefaultPalette, pfRGB, 16));
   const std::string sameName = dir.Write("tiles.bmp", test::RandomBytes(0x1000, 2));
   fs::create_directory(At("folder.png"));
+  const std::string romLink = At("rom.png");
+  fs::create_symlink("rom.gb", romLink);
+  const std::string vrpLink = At("p16.bmp");
+  fs::create_hard_link(vrp16, vrpLink);
   const std::string missing = At("missing.gb");
   const std::string see = "\nΔείτε 'vorbelle-tiles --help'.\n";
 
@@ -322,12 +328,18 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
        "τις σειρές 0 έως 63\n"},
       {{"export", sameName, "--format", "gb", "--offset", "0", "-o", sameName},
        1,
-       "το αρχείο εξόδου '" + sameName + "' είναι το ίδιο το ROM\n"},
+       "το αρχείο εξόδου '" + sameName + "' είναι το ίδιο αρχείο με το ROM '" + sameName + "'\n"},
       {{"export", sameName, "--format", "gb", "--offset", "0", "-o",
         (dir.Path() / "." / "tiles.bmp").string()},
        1,
        "το αρχείο εξόδου '" + (dir.Path() / "." / "tiles.bmp").string() +
-           "' είναι το ίδιο το ROM\n"},
+           "' είναι το ίδιο αρχείο με το ROM '" + sameName + "'\n"},
+      {{"export", rom, "--format", "gb", "--offset", "0", "-o", romLink},
+       1,
+       "το αρχείο εξόδου '" + romLink + "' είναι το ίδιο αρχείο με το ROM '" + rom + "'\n"},
+      {{"export", rom, "--format", "gb", "--offset", "0", "--palette", vrp16, "-o", vrpLink},
+       1,
+       "το αρχείο εξόδου '" + vrpLink + "' είναι το ίδιο αρχείο με την παλέτα '" + vrp16 + "'\n"},
       {{"export", rom, "--format", "gb", "--offset", "0", "-o", At("no/such/folder/a.png")},
        1,
        "τα γραφικά δεν αποθηκεύτηκαν στο αρχείο '" + At("no/such/folder/a.png") +
@@ -347,6 +359,32 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
     EXPECT_EQ(run.Error, "vorbelle-tiles: " + c.error);
     EXPECT_TRUE(test::FolderSnapshot(dir.Path()) == before) << "something was written";
   }
+}
+
+// An image whose save was killed while it was rewritten may be torn: the tool
+// imports nothing into it, says which backup holds its old bytes and writes
+// nothing; what becomes of them is the user's to decide in the editor.
+TEST_F(TilesTool, ImportRefusesAnImageWhoseSaveDidNotFinish) {
+  const std::string rom = dir.Write("torn.gb", test::RandomBytes(3 << 20, 21));
+  fs::create_hard_link(rom, At("second.gb"));  // rewritten in place
+  ASSERT_TRUE(test::SaveKilledAt(rom, test::RandomBytes(3 << 20, 22), test::On::Target, 2));
+  const std::vector<std::string> backups = UnfinishedSaveBackups(rom);
+  ASSERT_EQ(backups.size(), 1u);
+  const std::string picture = dir.Write("p.bmp", WriteBmp8(RandomPicture(16, 16, 2, 3)));
+  const Args import{"import", rom, "--format", "gb", "--offset", "0", "-i", picture};
+  const auto before = test::FolderSnapshot(dir.Path());
+  const TilesRun run = Run(import);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Output, "");
+  EXPECT_EQ(run.Error, "vorbelle-tiles: μια αποθήκευση του ROM '" + rom +
+                           "' δεν τελείωσε, και μπορεί να έχει μείνει μισογραμμένο· τα προηγούμενα περιεχόμενά "
+                           "του είναι στο αρχείο '" + backups[0] +
+                           "'. Ανοίξτε το ROM με το Vorbelle, που ρωτά αν θα γραφτούν πίσω\n");
+  EXPECT_TRUE(test::FolderSnapshot(dir.Path()) == before) << "something was written";
+  // An export only reads the image.
+  EXPECT_EQ(Run({"export", rom, "--format", "gb", "--offset", "0", "--tiles", "16", "-o", At("out.png")}).ExitCode, 0);
+  ASSERT_EQ(RemoveUnfinishedSaveBackup(backups[0]), 0);
+  EXPECT_EQ(Run(import).ExitCode, 0);
 }
 
 }  // namespace

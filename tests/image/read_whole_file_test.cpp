@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "image/file_test_support.h"
+#include "image/save_file.h"
 #include "image/system_error.h"
 #include "support/temp_dir.h"
 
@@ -72,13 +74,16 @@ TEST(ReadWholeFile, WhatCannotBeOpenedAsAFileIsCannotOpen) {
   fs::create_directory(dir.Path() / "folder");
   fs::create_symlink("nowhere.gb", dir.Path() / "dangling.gb");
   ASSERT_EQ(::mkfifo((dir.Path() / "pipe.gb").c_str(), 0644), 0);  // must not wait for a writer
+  fs::create_symlink("loop.gb", dir.Path() / "loop.gb");
+  dir.Write("file.gb", Bytes(4, 1));
   // Each with the reason of the step that failed.
   const std::pair<const char*, int> cases[] = {
       {"missing.gb", ENOENT}, {"folder", EISDIR}, {"dangling.gb", ENOENT},
-      {"missing/inner.gb", ENOENT}, {"pipe.gb", ENOTSUP}};
+      {"missing/inner.gb", ENOENT}, {"pipe.gb", ErrNotRegularFile}, {"loop.gb", ELOOP},
+      {"file.gb/inner.gb", ENOTDIR}, {"/dev/zero", ErrNotRegularFile}};
   for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
-    const ReadResult r = ReadWholeFile((dir.Path() / name).string());
+    const ReadResult r = ReadWholeFile(name[0] == '/' ? name : (dir.Path() / name).string());
     EXPECT_EQ(r.status, Status::CannotOpen);
     EXPECT_TRUE(r.bytes.empty());
     EXPECT_EQ(r.error, SystemErrorText(reason));
@@ -117,6 +122,51 @@ TEST(ReadWholeFile, FileBeyondTheInt32SizeIsRefused) {
   EXPECT_EQ(r.status, Status::TooLarge);
   EXPECT_TRUE(r.bytes.empty());
   EXPECT_EQ(r.error, SystemErrorText(EFBIG));
+}
+
+// A reader with a smaller limit refuses a larger file before reading it,
+// and one that needs only the start of a file reads no more than that.
+TEST(ReadWholeFile, LimitsAreKeptBeforeAnythingIsRead) {
+  test::TempDir dir;
+  const Bytes bytes = test::RandomBytes(1000, 4);
+  const std::string path = dir.Write("small.bin", bytes);
+  const std::string sparse = (dir.Path() / "sparse.bin").string();
+  ASSERT_TRUE(MakeSparseFile(sparse, off_t{2} << 30));
+  struct Case {
+    const char* what;
+    std::string path;
+    int64_t maxSize;
+    Status status;
+    size_t size;
+  };
+  const Case whole[] = {
+      {"at the limit", path, 1000, Status::Ok, 1000},
+      {"one byte over", path, 999, Status::TooLarge, 0},
+      {"a 2 GiB sparse file under a 1 MiB limit", sparse, 1 << 20, Status::TooLarge, 0},
+  };
+  for (const Case& c : whole) {
+    SCOPED_TRACE(c.what);
+    const ReadResult r = ReadWholeFile(c.path, c.maxSize);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.bytes.size(), c.size);
+    if (c.status == Status::TooLarge) {
+      EXPECT_EQ(r.error, SystemErrorText(EFBIG));
+    }
+  }
+  const std::pair<size_t, size_t> starts[] = {{0, 0}, {10, 10}, {1000, 1000}, {5000, 1000}};
+  for (const auto& [count, size] : starts) {
+    SCOPED_TRACE(count);
+    const ReadResult r = ReadFileStart(path, count);
+    ASSERT_EQ(r.status, Status::Ok);
+    EXPECT_EQ(r.bytes, std::span(bytes).first(size));
+  }
+  // 772 bytes of a 2 GiB file: no more is allocated or read.
+  const ReadResult start = ReadFileStart(sparse, 772);
+  ASSERT_EQ(start.status, Status::Ok);
+  EXPECT_EQ(start.bytes, Bytes(772, 0));
+  // What cannot be read whole cannot be read in part either.
+  EXPECT_EQ(ReadFileStart((dir.Path() / "missing").string(), 4).status, Status::CannotOpen);
+  EXPECT_EQ(ReadFileStart(dir.Path().string(), 4).error, SystemErrorText(EISDIR));
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

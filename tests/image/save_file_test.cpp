@@ -21,6 +21,7 @@
 #include "image/read_whole_file.h"
 #include "image/save_names.h"
 #include "support/faulty_file_system.h"
+#include "support/killed_save.h"
 #include "support/other_user.h"
 #include "support/temp_dir.h"
 
@@ -536,26 +537,7 @@ INSTANTIATE_TEST_SUITE_P(, SaveKeeps, testing::ValuesIn(kKeepCases),
 
 // --- leftovers of a killed save ---
 
-// Saves in a child process that kills itself at its nth write to the given
-// kind of file; returns true when it died so.
-bool SaveKilledAt(const std::string& path, const Bytes& bytes, test::On aim, int nthWrite,
-                  const SaveOptions& base = {}) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    test::FaultyFileSystem faulty;
-    int writes = 0;
-    faulty.Before = [&](test::FsCall call, const std::string& on) {
-      if (call == test::FsCall::Write && test::FaultyFileSystem::Kind(on) == aim && ++writes == nthWrite)
-        ::raise(SIGKILL);
-    };
-    SaveOptions options = base;
-    options.Fs = &faulty;
-    SaveFile(path, bytes, options);
-    std::_Exit(0);
-  }
-  int status = 0;
-  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
+using test::SaveKilledAt;
 
 std::set<std::string> ScratchEntries(const fs::path& folder) {
   std::set<std::string> scratch;
@@ -580,7 +562,10 @@ TEST(SaveFile, TemporaryFileOfAKilledSaveGoesAtTheNextSave) {
   EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"game.gb", ".other.gb.00000000abcdef.vorbelle-tmp"}));
 }
 
-TEST(SaveFile, BackupOfAKilledInPlaceSaveGoesOnceTheNextSaveHasSucceeded) {
+// The backup of a save killed while it rewrote the file is the only whole
+// copy of its old bytes: no later save removes it, whatever it writes; it is
+// found for the user to decide, and goes only when asked to.
+TEST(SaveFile, BackupOfAKilledInPlaceSaveStaysUntilTheUserHasDecided) {
   test::TempDir dir;
   fs::create_directory(dir.Path() / "cache");
   SaveOptions options;
@@ -588,29 +573,77 @@ TEST(SaveFile, BackupOfAKilledInPlaceSaveGoesOnceTheNextSaveHasSucceeded) {
   const Bytes old = test::RandomBytes(3 << 20, 4);
   const std::string path = dir.Write("game.gb", old);
   fs::create_hard_link(path, dir.Path() / "second.gb");  // rewritten in place
+  EXPECT_TRUE(UnfinishedSaveBackups(path, options).empty());
   // Killed while the file was half rewritten: the backup is the only whole copy.
   ASSERT_TRUE(SaveKilledAt(path, test::RandomBytes(3 << 20, 5), test::On::Target, 2, options));
   const auto scratch = ScratchEntries(dir.Path());
   ASSERT_EQ(scratch.size(), 1u);
-  EXPECT_EQ(test::ReadFileBytes(dir.Path() / *scratch.begin()), old);
+  const std::string backup = (dir.Path() / *scratch.begin()).string();
+  EXPECT_EQ(test::ReadFileBytes(backup), old);
   EXPECT_NE(dir.Read("game.gb"), old);
+  EXPECT_EQ(UnfinishedSaveBackups(path, options), std::vector<std::string>{backup});
+  // By the link that names it too.
+  fs::create_symlink("game.gb", dir.Path() / "game.VRP");
+  EXPECT_EQ(UnfinishedSaveBackups((dir.Path() / "game.VRP").string(), options), std::vector<std::string>{backup});
+  EXPECT_TRUE(UnfinishedSaveBackups((dir.Path() / "second.gb").string(), options).empty());
 
-  // A save that fails keeps it.
+  // A save that fails keeps it, and so does one that succeeds, in place or by rename.
   test::FaultyFileSystem faulty;
   faulty.Faults = {{test::FsCall::Sync, test::On::Target, 1, EIO}};
   options.Fs = &faulty;
   EXPECT_FALSE(SaveFile(path, Bytes(10, 1), options).Saved);
   EXPECT_EQ(ScratchEntries(dir.Path()), scratch);
-
   options.Fs = nullptr;
   const Bytes bytes = test::RandomBytes(1000, 6);
   ASSERT_TRUE(SaveFile(path, bytes, options).Saved);
   EXPECT_EQ(dir.Read("game.gb"), bytes);
   EXPECT_EQ(dir.Read("second.gb"), bytes);
-  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"cache", "game.gb", "second.gb"}));
+  fs::remove(dir.Path() / "second.gb");
+  const SaveResult renamed = SaveFile(path, bytes, options);
+  ASSERT_TRUE(renamed.Saved);
+  EXPECT_EQ(renamed.Strategy, SaveStrategy::Rename);
+  EXPECT_EQ(ScratchEntries(dir.Path()), scratch);
+  EXPECT_EQ(test::ReadFileBytes(backup), old);
+
+  // While a running save holds it, it is not the user's to decide on.
+  {
+    const int fd = ::open(backup.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_TRUE(UnfinishedSaveBackups(path, options).empty());
+    ::close(fd);
+  }
+  EXPECT_EQ(RemoveUnfinishedSaveBackup(backup, options), 0);
+  EXPECT_TRUE(UnfinishedSaveBackups(path, options).empty());
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"cache", "game.VRP", "game.gb"}));
 }
 
-TEST(SaveFile, BackupInTheCacheOfAKilledSaveGoesToo) {
+// A save that failed and could not put the old bytes back leaves them in its
+// backup, which counts as unfinished; two such, the newest first.
+TEST(SaveFile, BackupOfAFailedSaveThatCouldNotPutTheBytesBackIsUnfinished) {
+  test::TempDir dir;
+  const Bytes old = test::RandomBytes(3 << 20, 10);
+  const std::string path = dir.Write("game.gb", old);
+  fs::create_hard_link(path, dir.Path() / "second.gb");
+  std::vector<std::string> named;
+  for (int round = 0; round < 2; ++round) {
+    test::FaultyFileSystem faulty;
+    faulty.Faults = {{test::FsCall::Write, test::On::Target, 2, ENOSPC, true}, {test::FsCall::Write, test::On::Target, 4, EIO}};
+    SaveOptions options;
+    options.Fs = &faulty;
+    const SaveResult r = SaveFile(path, test::RandomBytes(3 << 20, 11), options);
+    ASSERT_FALSE(r.Saved);
+    ASSERT_FALSE(r.OldBytesAt.empty());
+    named.insert(named.begin(), r.OldBytesAt);
+    // Distinct modification times, whatever the clock's grain.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + round, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, r.OldBytesAt.c_str(), times, 0), 0);
+  }
+  EXPECT_EQ(test::ReadFileBytes(named[1]), old);
+  EXPECT_EQ(UnfinishedSaveBackups(path), named);
+}
+
+TEST(SaveFile, BackupInTheCacheOfAKilledSaveIsFoundAndStays) {
   if (!test::CanBecomeAnotherUser()) GTEST_SKIP() << "needs root, to act as nobody in a read-only folder";
   test::TempDir dir;
   ::chmod(dir.Path().c_str(), 0755);
@@ -628,13 +661,15 @@ TEST(SaveFile, BackupInTheCacheOfAKilledSaveGoesToo) {
   const std::string backup = *Entries(options.CacheFolder).begin();
   EXPECT_TRUE(backup.starts_with("game.gb.")) << backup;
   EXPECT_EQ(test::ReadFileBytes(fs::path(options.CacheFolder) / backup), old);
+  EXPECT_EQ(UnfinishedSaveBackups(path, options),
+            std::vector<std::string>{(fs::path(options.CacheFolder) / backup).string()});
 
   const Bytes bytes = test::RandomBytes(5000, 9);
   const SaveResult r = test::SaveAs(kNobodyUser, path, bytes, options);
   ASSERT_TRUE(r.Saved) << r.Error;
   EXPECT_EQ(r.Strategy, SaveStrategy::InPlace);
   EXPECT_EQ(dir.Read("ro/game.gb"), bytes);
-  EXPECT_TRUE(Entries(options.CacheFolder).empty());
+  EXPECT_EQ(Entries(options.CacheFolder), std::set<std::string>{backup});
   EXPECT_EQ(Entries(dir.Path() / "ro"), std::set<std::string>{"game.gb"});
 }
 

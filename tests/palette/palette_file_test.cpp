@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -187,6 +188,43 @@ TEST(ParseSaveState, EndingBeforeOrInsideThePaletteBlockTakesNothing) {
     EXPECT_EQ(p.Error, PaletteParseError::Truncated) << c.size;
     EXPECT_EQ(p.Count, 0) << c.size;
   }
+}
+
+// A reader takes no more than the bytes its kind uses: parsing that start
+// of a longer file gives what parsing the whole file gives, and one byte less
+// of a file that needs them all does not.
+TEST(PaletteFileBytesUsed, TheStartOfALongerFileParsesAsTheWholeFile) {
+  struct Case {
+    const char* what;
+    PaletteFileKind kind;
+    std::vector<uint8_t> file;
+    bool needsThemAll;  // the widest file of its kind: every byte used counts
+  };
+  const Case cases[] = {
+      {"RGB VRP", PaletteFileKind::Vrp, Vrp(pfRGB, Pattern(5000, 1)), true},
+      {"NES VRP", PaletteFileKind::Vrp, Vrp(pfNES, Pattern(5000, 2)), false},
+      {"15-bit VRP", PaletteFileKind::Vrp, Vrp(pfBGR15, Pattern(5000, 3)), false},
+      {"NESticle state", PaletteFileKind::NesticleState, Pattern(0x9000, 4), true},
+      {"ZSNES state", PaletteFileKind::ZsnesState, Pattern(0x10000, 5), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t used = PaletteFileBytesUsed(c.kind);
+    ASSERT_LT(used, c.file.size());
+    const ParsedPalette whole = ParsePaletteFile(c.file, c.kind);
+    const ParsedPalette start = ParsePaletteFile(std::span(c.file).first(used), c.kind);
+    ASSERT_EQ(whole.Error, PaletteParseError::None);
+    EXPECT_EQ(start.Error, PaletteParseError::None);
+    EXPECT_EQ(start.Format, whole.Format);
+    EXPECT_EQ(start.Count, whole.Count);
+    EXPECT_EQ(start.Entries, whole.Entries);
+    if (!c.needsThemAll) continue;
+    // The bytes used are all needed: a byte less loses an entry or the block.
+    const ParsedPalette shorter = ParsePaletteFile(std::span(c.file).first(used - 1), c.kind);
+    EXPECT_TRUE(shorter.Error != PaletteParseError::None || shorter.Count < whole.Count ||
+                shorter.Entries != whole.Entries);
+  }
+  EXPECT_EQ(PaletteFileBytesUsed(PaletteFileKind::Unknown), 0u);
 }
 
 TEST(WriteVrpFile, RgbLayoutAndCountClamp) {

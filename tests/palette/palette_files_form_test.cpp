@@ -210,12 +210,12 @@ TEST_F(PaletteFilesForm, RejectedFileLeavesEverythingAsItWas) {
   };
   const Case cases[] = {
       {"GAME.TXT", Vrp(0, rgb16), {kNotLoaded}},
-      {"magic.VRP", Bytes{'V', 'R', 'X', 0, 1, 2, 3}, {kBadVrp, kNotLoaded}},
-      {"lower.VRP", Bytes{'v', 'r', 'p', 0, 1, 2, 3}, {kBadVrp, kNotLoaded}},
-      {"three.VRP", Bytes{'V', 'R', 'P'}, {kBadVrp, kNotLoaded}},
-      {"empty.VRP", Bytes{}, {kBadVrp, kNotLoaded}},
-      {"format3.VRP", Vrp(3, rgb16), {kBadVrp, kNotLoaded}},
-      {"format255.VRP", Vrp(255, rgb16), {kBadVrp, kNotLoaded}},
+      {"magic.VRP", Bytes{'V', 'R', 'X', 0, 1, 2, 3}, {kBadVrp}},
+      {"lower.VRP", Bytes{'v', 'r', 'p', 0, 1, 2, 3}, {kBadVrp}},
+      {"three.VRP", Bytes{'V', 'R', 'P'}, {kBadVrp}},
+      {"empty.VRP", Bytes{}, {kBadVrp}},
+      {"format3.VRP", Vrp(3, rgb16), {kBadVrp}},
+      {"format255.VRP", Vrp(255, rgb16), {kBadVrp}},
       {"before.ST3", test::RandomBytes(22791, 8), {kNotLoaded}},
       {"inside.STA", SaveState(22791, test::RandomBytes(31, 9), 0), {kNotLoaded}},
       {"inside.ZST", SaveState(52243, test::RandomBytes(511, 10), 0), {kNotLoaded}},

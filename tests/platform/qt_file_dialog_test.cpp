@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
+#include "image/file_name_ui.h"
 #include "platform/qt_platform.h"
 #include "shell/main_form.h"
 #include "support/ui_fixture.h"
@@ -134,6 +137,86 @@ TEST_F(QtFileDialogForm, APictureSavedUnderThePngTypeGetsItsExtension) {
     view->ExportBitmap1->trigger();
     EXPECT_TRUE(QFileInfo::exists(PathOf(expected)));
     EXPECT_EQ(MainForm->SavePictureDialog.FileName, PathOf(expected));
+  }
+}
+
+// A name that is not UTF-8, typed as it shows (with U+FFFD), opens as itself.
+// Qt's dialog does not list such a name, only a twin that shows the same;
+// beside a twin the program cannot tell which was meant: it says so and
+// opens neither.
+TEST_F(QtFileDialogForm, ANameThatIsNotUtf8OpensAsItselfAndATwinIsNotGuessed) {
+  const std::string undecodable = "\xff\xfe.gb";
+  const std::string twin = "\xef\xbf\xbd\xef\xbf\xbd.gb";
+  const QString shown = QStringLiteral("\uFFFD\uFFFD.gb");
+  for (const bool withTwin : {false, true}) {
+    SCOPED_TRACE(withTwin ? "with a twin" : "alone");
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove_all(e.path());
+    const std::vector<uint8_t> bytes = test::RandomBytes(0x8000, 6);
+    const std::string path = dir.Write(undecodable, bytes);
+    if (withTwin) dir.Write(twin, test::RandomBytes(0x8000, 7));
+    ASSERT_TRUE(test::Activate(MainForm));
+    const int before = MainForm->MDIChildCount();
+    QStringList listed;
+    QStringList boxes;
+    QTimer::singleShot(0, MainForm, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        ADD_FAILURE() << "no file dialog";
+        return;
+      }
+      dialog->setDirectory(QString::fromStdString(dir.Path().string()));  // not the last one visited
+      // Qt's file model lists no name it cannot decode: the twin alone shows.
+      if (withTwin && !QTest::qWaitFor([&] { return Listed(*dialog).contains(shown); }, 5000))
+        ADD_FAILURE() << "the twin is not listed";
+      listed = Listed(*dialog);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (!name) {
+        dialog->reject();
+        return;
+      }
+      name->setText(shown);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    // The program's own box, when it comes, is read and closed; any other
+    // dialog still open is a fault.
+    QTimer watch;
+    int ticks = 0;
+    QObject::connect(&watch, &QTimer::timeout, MainForm, [&] {
+      QWidget* open = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(open)) {
+        boxes << box->text();
+        box->accept();
+      } else if (open && ++ticks > 200) {
+        ADD_FAILURE() << "a dialog stayed open";
+        static_cast<QDialog*>(open)->reject();
+      }
+    });
+    watch.start(50);
+    MainForm->Open1Click();
+    watch.stop();
+
+    if (withTwin) {
+      EXPECT_EQ(listed, QStringList{shown}) << listed.join(u'|').toStdString();
+    }
+    if (withTwin) {
+      EXPECT_EQ(MainForm->MDIChildCount(), before);
+      ASSERT_EQ(boxes.size(), 1);
+      EXPECT_EQ(boxes[0].toStdString(),
+                QStringLiteral("Πρόβλημα: στο φάκελο '%1' υπάρχουν 2 αρχεία που φαίνονται με το όνομα '%2', και "
+                               "δεν ξεχωρίζει ποιο από αυτά διαλέξατε. Δώστε το όνομά του στη γραμμή εντολών ή "
+                               "αλλάξτε το.")
+                    .arg(QString::fromStdString(dir.Path().string()), shown)
+                    .toStdString());
+    } else {
+      EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u' ').toStdString();
+      ASSERT_EQ(MainForm->MDIChildCount(), before + 1);
+      TChildForm* view = MainForm->MDIChildren(before);
+      EXPECT_EQ(NativeName(view->FileName), path);
+      EXPECT_EQ(view->Rom, bytes);
+      // Its file is made anew for the next round: the view goes first.
+      view->RequestClose();
+      ProcessEvents();
+    }
   }
 }
 

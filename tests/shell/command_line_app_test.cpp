@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "arranger/clip_form.h"
+#include "image/file_name_ui.h"
 #include "palette/pal_form.h"
 #include "journal/journal_test_support.h"
 #include "shell/command_line_app.h"
@@ -24,6 +25,8 @@ namespace {
 
 using test::FormsTest;
 using test::Scripted;
+
+const QString kMissing = QStringLiteral("το αρχείο ή ο φάκελός του δεν υπάρχει");
 
 QStringList Texts(std::initializer_list<const char*> texts) {
   QStringList list;
@@ -151,7 +154,7 @@ TEST_F(CommandLineOpen, OpensEachFileInOrderAndABadOneOnlyGivesItsMessage) {
 
   ASSERT_EQ(Scripted().Messages.size(), 1u);
   const auto& m = Scripted().Messages[0];
-  EXPECT_EQ(m.Text, QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(PathOf("gone.smc")));
+  EXPECT_EQ(m.Text, QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(%2)").arg(PathOf("gone.smc"), kMissing));
   EXPECT_EQ(m.Caption, QStringLiteral("Vorbelle"));
   EXPECT_EQ(m.Flags, MB_OK | MB_ICONERROR);
 
@@ -188,11 +191,12 @@ TEST_F(CommandLineOpen, OnlyBadFilesLeaveTheNoImageStateWithAMessageEach) {
   OpenFromArgv({"gone.gb", "folder.gb", ""});
   ASSERT_EQ(Scripted().Messages.size(), 3u);
   EXPECT_EQ(Scripted().Messages[0].Text,
-            QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(PathOf("gone.gb")));
+            QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(%2)").arg(PathOf("gone.gb"), kMissing));
   EXPECT_EQ(Scripted().Messages[1].Text,
-            QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει").arg(PathOf("folder.gb")));
+            QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(στη θέση του αρχείου υπάρχει φάκελος)")
+                .arg(PathOf("folder.gb")));
   // An empty name stays empty, as the Open command gives it.
-  EXPECT_EQ(Scripted().Messages[2].Text, QStringLiteral("Πρόβλημα: το αρχείο '' δεν ανοίγει"));
+  EXPECT_EQ(Scripted().Messages[2].Text, QStringLiteral("Πρόβλημα: το αρχείο '' δεν ανοίγει\n(%1)").arg(kMissing));
   EXPECT_EQ(MainForm->MDIChildCount(), 0);
   EXPECT_FALSE(MainForm->WindowMenu->menuAction()->isVisible());
   EXPECT_FALSE(PalForm->isVisible());
@@ -225,6 +229,43 @@ TEST_F(CommandLineOpen, WaitsUntilTheMainWindowIsOnTheScreen) {
   ASSERT_EQ(MainForm->MDIChildCount(), 1);
   EXPECT_EQ(MainForm->MDIChildren(0)->FileName, path);
   EXPECT_TRUE(Scripted().Messages.empty());
+}
+
+// A name that is not UTF-8 opens as itself, with or without a twin that shows
+// the same: the view shows U+FFFD in its caption and saves to the same bytes.
+TEST_F(CommandLineOpen, ANameThatIsNotUtf8OpensAndSavesAsItself) {
+  const std::string undecodable = "\xff\xfe.gb";
+  const std::string twin = "\xef\xbf\xbd\xef\xbf\xbd.gb";  // shown alike: "��.gb"
+  for (const bool withTwin : {false, true}) {
+    SCOPED_TRACE(withTwin ? "with a twin" : "alone");
+    TearDown();
+    SetUp();
+    const std::vector<uint8_t> bytes = test::RandomBytes(0x8000, 11);
+    const std::vector<uint8_t> twinBytes = test::RandomBytes(0x8000, 12);
+    const std::string path = dir.Write(undecodable, bytes);
+    if (withTwin) dir.Write(twin, twinBytes);
+    OpenFromArgv({undecodable, "\xff-gone.gb"});
+    ASSERT_EQ(MainForm->MDIChildCount(), 1);
+    TChildForm* view = MainForm->MDIChildren(0);
+    EXPECT_EQ(NativeName(view->FileName), path);
+    EXPECT_EQ(view->Rom, bytes);
+    EXPECT_EQ(test::ShownCaption(view), QStringLiteral("\uFFFD\uFFFD.gb"));
+    EXPECT_EQ(NativeName(view->PaletteFileName), (dir.Path() / "\xff\xfe.VRP").string());
+    // The missing one is named as it shows.
+    ASSERT_EQ(Scripted().Messages.size(), 1u);
+    EXPECT_EQ(Scripted().Messages[0].Text,
+              QStringLiteral("Πρόβλημα: το αρχείο '%1\uFFFD-gone.gb' δεν ανοίγει\n(%2)").arg(PathOf(""), kMissing));
+    view->RomData[0x200] ^= 0xFF;
+    view->Modified = true;
+    MainForm->Save1Click();
+    EXPECT_FALSE(view->Modified);
+    EXPECT_EQ(test::ReadFileBytes(path), test::RomBytes(view));
+    if (withTwin) {
+      EXPECT_EQ(dir.Read(twin), twinBytes);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir.Path() / twin));
+    }
+  }
 }
 
 }  // namespace

@@ -238,17 +238,25 @@ TEST_F(OpenImageForm, FileThatCannotBeOpenedGivesTheMessageAndNoView) {
   // One byte more than a 32-bit size holds (sparse, so nothing is written).
   dir.Write("huge.bin", {});
   std::filesystem::resize_file(dir.Path() / "huge.bin", uintmax_t{1} << 31);
+  dir.Write("file.gb", {1, 2, 3});
+  std::filesystem::create_symlink("loop.gb", dir.Path() / "loop.gb");
+  const QString missing = QStringLiteral("\n(το αρχείο ή ο φάκελός του δεν υπάρχει)");
   struct Case {
     QString name;
     bool otherOpen;
+    QString why;  // the reason after the message
   };
   const Case cases[] = {
-      {PathOf("gone.gb"), false},
-      {PathOf("no/such/dir/gone.smc"), false},
-      {PathOf("folder.gb"), false},  // a folder is no image
-      {PathOf("huge.bin"), false},
-      {QString(), false},
-      {PathOf("gone.gb"), true},
+      {PathOf("gone.gb"), false, missing},
+      {PathOf("no/such/dir/gone.smc"), false, missing},
+      {PathOf("folder.gb"), false, QStringLiteral("\n(στη θέση του αρχείου υπάρχει φάκελος)")},  // a folder is no image
+      {PathOf("huge.bin"), false, QStringLiteral(", γιατί είναι πολύ μεγάλο (πάνω από 2.147.483.647 bytes)")},
+      {QString(), false, missing},
+      {PathOf("gone.gb"), true, missing},
+      {PathOf("file.gb/inner.gb"), false, QStringLiteral("\n(ένα μέρος της διαδρομής δεν είναι φάκελος)")},
+      {PathOf("loop.gb"), false,
+       QStringLiteral("\n(η διαδρομή έχει πάρα πολλούς συμβολικούς συνδέσμους (ίσως κύκλο))")},
+      {QStringLiteral("/dev/zero"), false, QStringLiteral("\n(δεν είναι κανονικό αρχείο)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.toStdString() + (c.otherOpen ? " with another view" : ""));
@@ -267,12 +275,9 @@ TEST_F(OpenImageForm, FileThatCannotBeOpenedGivesTheMessageAndNoView) {
     ProcessEvents();
     ASSERT_EQ(Scripted().Messages.size(), 1u);
     const auto& m = Scripted().Messages[0];
-    // A file past the size limit says so.
-    const QString why = c.name.endsWith(QStringLiteral("huge.bin"))
-                            ? QStringLiteral(", γιατί είναι πολύ μεγάλο (πάνω από 2.147.483.647 bytes)")
-                            : QString();
-    EXPECT_EQ(m.Text, QStringLiteral("Πρόβλημα: το αρχείο '") + c.name +
-                          QStringLiteral("' δεν ανοίγει") + why);
+    // Each with its reason; a file past the size limit says so.
+    EXPECT_EQ(m.Text.toStdString(),
+              (QStringLiteral("Πρόβλημα: το αρχείο '") + c.name + QStringLiteral("' δεν ανοίγει") + c.why).toStdString());
     EXPECT_EQ(m.Caption, QStringLiteral("Vorbelle"));
     EXPECT_EQ(m.Flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(MainForm->MDIChildCount(), c.otherOpen ? 1 : 0);
@@ -523,14 +528,16 @@ TEST_F(OpenImageForm, HelpAsksForContext3002OfTheStartFolderFile) {
 
   // The help file's place is fixed when the main window is created.
   ASSERT_TRUE(QDir::setCurrent(PathOf("")));
-  Scripted().HelpAvailable = false;
+  Scripted().HelpProblem = QStringLiteral("το αρχείο ή ο φάκελός του δεν υπάρχει");
   MainForm->Contents1Click();
   QDir::setCurrent(startFolder);
   ASSERT_EQ(Scripted().HelpRequests.size(), 2u);
   EXPECT_EQ(Scripted().HelpRequests[1].File, startFolder + QStringLiteral("/vrb.hlp"));
   ASSERT_EQ(Scripted().Messages.size(), 1u);
-  EXPECT_TRUE(Scripted().Messages[0].Text.contains(startFolder + QStringLiteral("/vrb.hlp")))
-      << Scripted().Messages[0].Text.toStdString();
+  EXPECT_EQ(Scripted().Messages[0].Text.toStdString(),
+            QStringLiteral("Πρόβλημα: το αρχείο βοήθειας '%1/vrb.hlp' δεν ανοίγει\n(το αρχείο ή ο φάκελός του δεν υπάρχει)")
+                .arg(startFolder)
+                .toStdString());
   EXPECT_EQ(Scripted().Messages[0].Caption, QStringLiteral("Vorbelle"));
   EXPECT_EQ(Scripted().Messages[0].Flags, MB_OK | MB_ICONERROR);
 }

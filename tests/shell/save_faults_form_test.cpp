@@ -79,8 +79,12 @@ const FormFault kFormFaults[] = {
     {"Rename", false, {{FsCall::Rename, On::Temporary, 1, EIO}}, kDiskError},
     {"QuotaExceeded", false, {{FsCall::Write, On::Temporary, 1, EDQUOT}},
      QStringLiteral("εξαντλήθηκε ο χώρος του χρήστη στο δίσκο")},
-    {"ReasonWithoutGreekWords", false, {{FsCall::Write, On::Temporary, 1, ENOLINK}},
-     QString::fromLocal8Bit(std::strerror(ENOLINK))},
+    {"FileTooLargeForTheDisk", false, {{FsCall::Write, On::Temporary, 1, EFBIG}},
+     QStringLiteral("το αρχείο θα ξεπερνούσε το μεγαλύτερο μέγεθος που επιτρέπεται εδώ")},
+    {"NetworkLinkCut", false, {{FsCall::Write, On::Temporary, 1, ENOLINK}},
+     QStringLiteral("η σύνδεση με το δίσκο του δικτύου κόπηκε")},
+    {"ReasonWithoutATextOfItsOwn", false, {{FsCall::Write, On::Temporary, 1, EDOM}},
+     QStringLiteral("άγνωστο σφάλμα του συστήματος (αριθμός %1)").arg(EDOM)},
     {"FolderFsyncAfterTheRename", false, {{FsCall::SyncFolder, On::Any, 1, EIO}}, QString()},
     {"RewriteInPlace", true, {{FsCall::Write, On::Target, 1, ENOSPC, true}}, kNoSpace},
     {"RewriteInPlaceAndPuttingBack", true,
@@ -147,13 +151,13 @@ TEST_P(SaveFaultForm, ShowsTheProblemAndKeepsTheOldBytesAndTheEdits) {
   EXPECT_EQ(Entries(dir.Path() / "roms"), left);
 
   // Once the disk behaves, the same view saves, and closes without a question;
-  // a backup of the old bytes is no longer needed then.
+  // a backup of the old bytes stays until the user decides on it.
   Scripted().Messages.clear();
   MainForm->Save1Click();
   EXPECT_TRUE(Scripted().Messages.empty());
   EXPECT_FALSE(view->Modified);
   EXPECT_EQ(test::ReadFileBytes(path), edited);
-  EXPECT_EQ(Entries(dir.Path() / "roms"), std::set<std::string>{"game.bin"});
+  EXPECT_EQ(Entries(dir.Path() / "roms"), left);
   MainForm->Close1Click();
   ProcessEvents();
   EXPECT_TRUE(Scripted().Messages.empty());

@@ -31,8 +31,8 @@ std::filesystem::path FixturePath(const std::string& relative);
 // Reads a whole file (empty when it cannot be read).
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
-// Every file and folder under a folder, with the files' bytes (a folder's are
-// empty): two snapshots differ when anything was written there.
+// Every file and folder under a folder, with the files' bytes (links
+// followed): two snapshots tell whether anything was written.
 std::map<std::string, std::vector<uint8_t>> FolderSnapshot(const std::filesystem::path& folder);
 
 // Deterministic pseudo-random bytes.

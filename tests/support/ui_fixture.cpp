@@ -1,6 +1,7 @@
 #include "support/ui_fixture.h"
 
 #include <QApplication>
+#include <filesystem>
 #include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
@@ -30,6 +31,7 @@ std::vector<uint8_t> RomBytes(const TChildForm* view) { return {view->Rom.begin(
 void FormsTest::SetUp() {
   // The journals of unsaved edits go to the test's own folder, never the user's.
   ::setenv("XDG_STATE_HOME", stateDir.Path().c_str(), 1);
+  for (const auto& e : std::filesystem::directory_iterator(stateDir.Path())) std::filesystem::remove_all(e.path());
   Scripted().Reset();
   CreateForms();
   MainForm->resize(1200, 900);
