@@ -19,6 +19,7 @@ IndexedPicture PictureOfTiles(const TTileBitmap& tiles, int32_t col, int32_t row
     std::memcpy(picture.Pixels.data() + size_t(y) * size_t(picture.Width), from,
                 size_t(picture.Width));
   std::copy_n(tiles.Info.bmiColors.begin(), 16, picture.Colours.begin());
+  if (tiles.BitsPerPixel >= 1 && tiles.BitsPerPixel <= 8) picture.BitsPerPixel = tiles.BitsPerPixel;
   return picture;
 }
 

@@ -1,7 +1,7 @@
 // vorbelle-tiles run on real files: round trips through both picture kinds,
 // the header fix of an import, and every refusal writing nothing.
 
-#include "batch/tiles_command_gui.h"
+#include "batch/tiles_command.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@
 #include "palette/palette_file.h"
 #include "picture/bmp_write.h"
 #include "picture/picture_test_support.h"
-#include "picture/picture_write_gui.h"
+#include "picture/picture_write.h"
+#include "picture/png_write.h"
 #include "support/temp_dir.h"
 
 namespace vorbelle {
@@ -58,6 +59,7 @@ IndexedPicture RandomPicture(int32_t width, int32_t height, int32_t bpp, uint32_
   IndexedPicture p;
   p.Width = width;
   p.Height = height;
+  p.BitsPerPixel = bpp;
   p.Pixels = test::RandomBytes(size_t(width) * size_t(height), seed);
   for (uint8_t& i : p.Pixels) i = uint8_t(i & ((1 << bpp) - 1));
   for (int32_t i = 0; i < (1 << bpp); ++i)
@@ -215,7 +217,7 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
   const std::string rom = dir.Write("rom.gb", test::RandomBytes(0x1000, 2));  // 256 tiles of 2 bpp
   const std::string wide = dir.Write("wide.bmp", WriteBmp8(RandomPicture(17 * 8, 8, 2, 1)));
   const std::string tall =
-      dir.Write("tall.png", WritePng8(RandomPicture(16 * 8, 17 * 8, 2, 1)).bytes);
+      dir.Write("tall.png", WritePng(RandomPicture(16 * 8, 17 * 8, 2, 1)).bytes);
   const std::string tiny = dir.Write("tiny.bmp", WriteBmp8(RandomPicture(7, 30, 2, 1)));
   const std::string garbage =
       dir.Write("garbage.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
