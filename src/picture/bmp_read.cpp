@@ -12,7 +12,7 @@ namespace {
 
 using Bytes = std::span<const uint8_t>;
 
-constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3;
 
 uint32_t Little16(Bytes b, size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; }
 
@@ -22,10 +22,12 @@ uint32_t Little32(Bytes b, size_t at) {
 
 struct Layout {
   uint32_t header = 0;  // the information header's size
+  bool old = false;     // read as the old 12-byte one
   uint64_t width = 0, height = 0;
   bool topDown = false;
   uint32_t bits = 0, compression = 0;
-  uint64_t table = 0, colours = 0, entrySize = 4;  // the colour table
+  uint64_t table = 0, entries = 0, entrySize = 4;  // the colour table in the file
+  uint64_t colours = 0;                            // its entries the picture keeps
   uint64_t pixels = 0;                             // where the pixel data starts
   uint32_t masks[3] = {};                          // red, green, blue
 };
@@ -43,14 +45,16 @@ struct Field {
 const char* ReadLayout(Bytes b, Layout& l) {
   if (b.size() < 18) return kPictureEndsEarly;
   l.header = Little32(b, 14);
-  if (l.header < 40) {
-    // The old header's 16-bit sizes and 3-byte colours, which shorter
-    // headers of any size are read as.
+  // The information header of 40 bytes, the 64 of OS/2 and versions 4 and 5;
+  // a header of any other size is read as the old 12-byte one, with its
+  // 16-bit sizes (and only the 12-byte one has 3-byte colours).
+  l.old = l.header != 40 && l.header != 64 && l.header != 108 && l.header != 124;
+  if (l.old) {
     if (b.size() < 26) return kPictureEndsEarly;
     l.width = Little16(b, 18);
     l.height = Little16(b, 20);
     l.bits = Little16(b, 24);
-    l.entrySize = 3;
+    l.entrySize = l.header == 12 ? 3 : 4;
   } else {
     if (b.size() < 14 + 40) return kPictureEndsEarly;
     const auto width = int32_t(Little32(b, 18));
@@ -62,6 +66,8 @@ const char* ReadLayout(Bytes b, Layout& l) {
     l.bits = Little16(b, 28);
     l.compression = Little32(b, 30);
   }
+  if (l.width == 0 || l.height == 0) return kPictureDataInvalid;  // the header sizes it declares empty
+  if (Little16(b, l.old ? 22 : 26) != 1) return kPictureDataInvalid;  // one plane
   switch (l.bits) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: return kPictureDataInvalid;
@@ -70,26 +76,39 @@ const char* ReadLayout(Bytes b, Layout& l) {
     case BI_RGB: break;
     case kRle8: if (l.bits != 8 || l.topDown) return kPictureDataInvalid; break;
     case kRle4: if (l.bits != 4 || l.topDown) return kPictureDataInvalid; break;
-    case kBitFields:
-    case kAlphaBitFields: if (l.bits != 16 && l.bits != 32) return kPictureDataInvalid; break;
+    case kBitFields: if (l.bits != 16 && l.bits != 32) return kPictureDataInvalid; break;
     default: return kPictureDataInvalid;
   }
   l.table = 14 + uint64_t(l.header);
-  if (l.compression == kBitFields || l.compression == kAlphaBitFields) {
-    // The masks follow a 40-byte header and lie inside the longer ones.
-    if (b.size() < 14 + 40 + 12) return kPictureEndsEarly;
-    for (int i = 0; i < 3; ++i) l.masks[i] = Little32(b, 54 + 4 * size_t(i));
-    if (l.header == 40) l.table += l.compression == kAlphaBitFields ? 16 : 12;
+  if (l.compression == kBitFields) {
+    // The masks lie inside the headers of versions 4 and 5 and follow the
+    // shorter ones.
+    const uint64_t at = l.header >= 108 ? 54 : l.table;
+    if (b.size() < at + 12) return kPictureEndsEarly;
+    for (int i = 0; i < 3; ++i) l.masks[i] = Little32(b, size_t(at) + 4 * size_t(i));
+    // A field of all 32 bits is refused, the alpha one as well where there is one.
+    const bool alpha = l.header >= 108;
+    if (alpha && b.size() < 70) return kPictureEndsEarly;
+    for (int i = 0; i < (alpha ? 4 : 3); ++i)
+      if (Little32(b, size_t(at) + 4 * size_t(i)) == 0xFFFFFFFF) return kPictureDataInvalid;
+    if (l.header < 108) l.table += 12;
   } else if (l.bits == 16) {
     l.masks[0] = 0x7C00, l.masks[1] = 0x03E0, l.masks[2] = 0x001F;
   } else {
     l.masks[0] = 0xFF0000, l.masks[1] = 0x00FF00, l.masks[2] = 0x0000FF;
   }
   if (l.bits <= 8) {
-    const uint32_t used = l.header >= 40 ? Little32(b, 46) : 0;
-    l.colours = used ? std::min<uint64_t>(used, 256) : uint64_t(1) << l.bits;
+    const uint32_t used = l.old ? 0 : Little32(b, 46);
+    if (used > 256) return kPictureDataInvalid;
+    // A table may be longer than the bits can index, but a two-colour
+    // bitmap keeps two; the whole table must be in the file.
+    l.entries = used ? used : uint64_t(1) << l.bits;
+    l.colours = l.bits == 1 ? std::min<uint64_t>(l.entries, 2) : l.entries;
+    if (l.table + l.entries * l.entrySize > b.size()) return kPictureEndsEarly;
   }
-  l.pixels = std::max<uint64_t>(Little32(b, 10), 14 + uint64_t(l.header));
+  // The pixels start where the header says, but never inside the headers or
+  // the colour table: a smaller offset means right after them.
+  l.pixels = std::max<uint64_t>(Little32(b, 10), l.table + l.entries * l.entrySize);
   if (l.pixels >= b.size()) return kPictureEndsEarly;
   return nullptr;
 }
@@ -131,16 +150,21 @@ void ReadRows(Bytes b, const Layout& l, std::span<const RgbQuad> palette, Indexe
   if (matcher) p.Colours = matcher->Colours();
 }
 
-// An RLE8 or RLE4 stream; pixels it does not set stay 0, and the stream may
-// end anywhere.
-void ReadRunLengths(Bytes b, const Layout& l, IndexedPicture& p) {
+// An RLE8 or RLE4 stream, as bitmaps in the wild are read (false when it is
+// refused): pixels it does not
+// set stay 0 and it may end anywhere; a run goes on past the end of its row
+// into the row below it, up to the picture's last pixel; a delta stops at the
+// right edge and the top row; a row past the top ends the picture.
+bool ReadRunLengths(Bytes b, const Layout& l, IndexedPicture& p) {
   const bool four = l.compression == kRle4;
-  uint64_t x = 0, y = 0;  // y counts rows from the bottom
+  const uint64_t total = l.width * l.height;
+  uint64_t x = 0, y = 0;                 // y counts rows from the bottom
+  uint64_t at = (l.height - 1) * l.width;  // where the next pixel goes, top-down
   const auto put = [&](uint8_t index) {
-    if (x < l.width && y < l.height) p.Pixels[size_t((l.height - 1 - y) * l.width + x)] = index;
+    if (at < total) p.Pixels[size_t(at++)] = index;
     ++x;
   };
-  for (size_t i = size_t(l.pixels); i + 1 < b.size() && y < l.height;) {
+  for (size_t i = size_t(l.pixels); i + 1 < b.size();) {
     const uint8_t count = b[i], value = b[i + 1];
     i += 2;
     if (count) {
@@ -148,23 +172,31 @@ void ReadRunLengths(Bytes b, const Layout& l, IndexedPicture& p) {
         put(four ? uint8_t(k % 2 ? value & 0xF : value >> 4) : value);
     } else if (value == 0) {
       x = 0;
-      ++y;
+      if (++y >= l.height) break;
+      at = (l.height - 1 - y) * l.width;
     } else if (value == 1) {
       break;
     } else if (value == 2) {
       if (i + 1 >= b.size()) break;
-      x += b[i];
-      y += b[i + 1];
+      x = std::min<uint64_t>(x + b[i], l.width - 1);
+      y = std::min<uint64_t>(y + b[i + 1], l.height - 1);
+      at = (l.height - 1 - y) * l.width + x;
       i += 2;
     } else {
-      const size_t bytes = four ? (value + 1) / 2 : value;
-      for (unsigned k = 0; k < value && i + (four ? k / 2 : k) < b.size(); ++k) {
+      // An absolute run takes only the pixels the picture still has room for,
+      // and the bytes after those are read as commands; an RLE8 one cut short
+      // by the file's end is refused, an RLE4 one gives what is there.
+      const unsigned pixels = unsigned(std::min<uint64_t>(value, total - at));
+      const size_t bytes = four ? (pixels + 1) / 2 : pixels;
+      if (!four && bytes > b.size() - i) return false;
+      for (unsigned k = 0; k < pixels && i + (four ? k / 2 : k) < b.size(); ++k) {
         const uint8_t v = b[i + (four ? k / 2 : k)];
         put(four ? uint8_t(k % 2 ? v & 0xF : v >> 4) : v);
       }
       i += bytes + bytes % 2;  // absolute runs are padded to a 16-bit word
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -190,8 +222,10 @@ PictureReadResult ReadBmp(Bytes b, std::span<const RgbQuad> palette, int64_t max
     if (at + 3 > b.size()) break;
     p.Colours[size_t(i)] = {b[size_t(at)], b[size_t(at) + 1], b[size_t(at) + 2], 0};
   }
-  if (runLengths) ReadRunLengths(b, l, p);
-  else ReadRows(b, l, palette, p);
+  // A two-colour bitmap with a one-colour table has white for its second.
+  if (l.bits == 1 && l.colours == 1) p.Colours[1] = {255, 255, 255, 0};
+  if (!runLengths) ReadRows(b, l, palette, p);
+  else if (!ReadRunLengths(b, l, p)) return PictureFailed(kPictureDataInvalid);
   return result;
 }
 

@@ -136,6 +136,9 @@ PictureReadResult ReadPng(std::span<const uint8_t> bytes, std::span<const RgbQua
       }
     }
   }
+  // The chunks after the pixels are checked too: a file damaged there is
+  // damaged.
+  if (!PngCall(r.png, [&] { png_read_end(r.png, nullptr); })) return GaveUp(r);
   if (matcher) p.Colours = matcher->Colours();
   return result;
 }
