@@ -39,6 +39,22 @@ uint8_t ColourMatcher::Nearest(uint32_t rgb) const {
   return uint8_t(best);
 }
 
+void ColourMatcher::NumberInOrderOfShowing(std::vector<uint8_t>& pixels) {
+  if (!own_) return;
+  std::array<int, 256> number;
+  number.fill(-1);
+  std::vector<uint32_t> ordered;
+  for (uint8_t& index : pixels) {
+    if (number[index] < 0) {
+      number[index] = int(ordered.size());
+      ordered.push_back(colours_[index]);
+    }
+    index = uint8_t(number[index]);
+  }
+  colours_ = std::move(ordered);
+  for (Slot& slot : cache_) slot = {};
+}
+
 std::array<RgbQuad, 256> ColourMatcher::Colours() const {
   std::array<RgbQuad, 256> colours{};
   for (size_t i = 0; i < colours_.size(); ++i)

@@ -25,6 +25,10 @@ class ColourMatcher {
     return slot.Index;
   }
 
+  // For a picture whose pixels were matched out of order (an interlaced one):
+  // its own colours numbered again in the order they first show from the top.
+  void NumberInOrderOfShowing(std::vector<uint8_t>& pixels);
+
   // The palette's colours, or the picture's own in their order; the rest black.
   std::array<RgbQuad, 256> Colours() const;
 

@@ -32,14 +32,14 @@ struct PictureReadResult {
 // A picture of more than maxPixels is refused from its header, before any
 // pixel is decoded or any memory for them is taken.
 // A picture with a colour table (every BMP up to 8 bits, a paletted or 1, 2
-// or 4-bit grey PNG) keeps its pixel values and colours exactly; missing
+// or 4-bit grey PNG, a 1-bit one white first) keeps its pixel values and colours exactly; missing
 // table entries are black. A picture without one (16, 24 or 32 bits, RGB or
 // 8/16-bit grey PNG) has its alpha dropped and each pixel replaced by the
 // index of the nearest colour of trueColourPalette (by the sum of the
 // channel differences, lowest index on a tie), which then becomes the
 // picture's colours; with an empty palette, the picture's own colours in the
-// order they are first read (top to bottom; pass by pass in an interlaced
-// PNG), up to 256, later ones taking the nearest of those. The picture's
+// order they first show from the top, up to 256, later ones taking the
+// nearest of those. The picture's
 // BitsPerPixel is 8.
 // Nothing is printed: the libraries' own messages only decide the reason.
 PictureReadResult ReadPicture(std::span<const uint8_t> bytes,

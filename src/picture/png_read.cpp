@@ -86,6 +86,10 @@ PictureReadResult ReadPng(std::span<const uint8_t> bytes, std::span<const RgbQua
     if (png_get_PLTE(r.png, r.info, &entries, &count))
       for (int i = 0; i < count && i < 256; ++i)
         p.Colours[size_t(i)] = {entries[i].blue, entries[i].green, entries[i].red, 0};
+  } else if (indexed && depth == 1) {
+    // Black and white: white is colour 0, as it was read before, so a
+    // drawing's white background is the tiles' colour 0.
+    p.Colours[0] = {255, 255, 255, 0};
   } else if (indexed) {
     const int top = (1 << depth) - 1;
     for (int i = 0; i <= top; ++i) {
@@ -93,10 +97,17 @@ PictureReadResult ReadPng(std::span<const uint8_t> bytes, std::span<const RgbQua
       p.Colours[size_t(i)] = {level, level, level, 0};
     }
   }
+  // The transparent grey level shows black, as it did before.
+  png_color_16p transparent = nullptr;
+  if (indexed && type == PNG_COLOR_TYPE_GRAY &&
+      png_get_tRNS(r.png, r.info, nullptr, nullptr, &transparent) && transparent &&
+      transparent->gray < (1 << depth))
+    p.Colours[size_t(depth == 1 ? 1 - transparent->gray : transparent->gray)] = {};
   // Indexes one byte each; everything else 8-bit RGB, without alpha.
   std::optional<ColourMatcher> matcher;
   if (!PngCall(r.png, [&] {
         if (indexed) {
+          if (type == PNG_COLOR_TYPE_GRAY && depth == 1) png_set_invert_mono(r.png);
           png_set_packing(r.png);
         } else {
           png_set_scale_16(r.png);
@@ -139,7 +150,10 @@ PictureReadResult ReadPng(std::span<const uint8_t> bytes, std::span<const RgbQua
   // The chunks after the pixels are checked too: a file damaged there is
   // damaged.
   if (!PngCall(r.png, [&] { png_read_end(r.png, nullptr); })) return GaveUp(r);
-  if (matcher) p.Colours = matcher->Colours();
+  if (matcher) {
+    if (passes > 1) matcher->NumberInOrderOfShowing(p.Pixels);
+    p.Colours = matcher->Colours();
+  }
   return result;
 }
 
