@@ -107,6 +107,31 @@ TEST(WritePng, AMillionPixelsASideAndNoMore) {
   }
 }
 
+// Qt's own reader takes a PNG of every depth the tile formats have, with
+// their indexes and only their 2^bpp colours.
+TEST(WritePng, QtReadsEveryDepthWithItsIndexesAndColours) {
+  for (int bits : {1, 2, 3, 4, 8}) {
+    SCOPED_TRACE(bits);
+    IndexedPicture picture = Sample(24, 16);
+    picture.BitsPerPixel = bits;
+    for (uint8_t& index : picture.Pixels) index = uint8_t(index % (1 << bits));
+    const EncodedPicture png = WritePng(picture);
+    ASSERT_TRUE(png.ok) << png.error;
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(QByteArray(reinterpret_cast<const char*>(png.bytes.data()),
+                                             qsizetype(png.bytes.size())),
+                                  "PNG"));
+    EXPECT_EQ(back.format(), bits == 1 ? QImage::Format_Mono : QImage::Format_Indexed8);
+    ASSERT_EQ(back.colorCount(), 1 << bits);
+    for (int i = 0; i < 1 << bits; ++i)
+      EXPECT_EQ(back.color(i), qRgb(picture.Colours[size_t(i)].rgbRed, picture.Colours[size_t(i)].rgbGreen,
+                                    picture.Colours[size_t(i)].rgbBlue))
+          << i;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x) ASSERT_EQ(back.pixelIndex(x, y), picture.At(x, y)) << x << ", " << y;
+  }
+}
+
 TEST(EncodePicture, TheFormatPicksTheWriter) {
   const IndexedPicture picture = Sample(16, 8);
   const EncodedPicture bmp = EncodePicture(picture, PictureFormat::Bmp);
