@@ -104,8 +104,9 @@ EncodedPicture WritePng(const IndexedPicture& picture) {
   try {
     Writing w;
     std::vector<uint8_t> row((width * size_t(depth) + 7) / 8);
-    // About the size of the packed pixels; the vector grows past it if need be.
-    w.file.reserve(row.size() * size_t(picture.Height) / 2 + 1024);
+    // Room for pixels that do not compress at all, which is what takes longest.
+    const size_t raw = (row.size() + 1) * size_t(picture.Height);
+    w.file.reserve(raw + raw / 1000 + 4096);
     w.png = CreatePngWriter(w.error);
     if (!w.png) return {false, {}, SystemErrorText(ENOMEM)};
     w.info = png_create_info_struct(w.png);
