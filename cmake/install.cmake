@@ -35,6 +35,7 @@ add_custom_target(app_icons ALL DEPENDS ${VORBELLE_ICON_FILES})
 
 install(TARGETS vorbelle vorbelle-tiles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/vrb.hlp DESTINATION ${VORBELLE_DATA_DIR})
+install(FILES ${VORBELLE_QT_QM} DESTINATION ${VORBELLE_DATA_DIR}/translations)
 install(FILES resources/${VORBELLE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/${VORBELLE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES resources/${VORBELLE_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages

@@ -7,6 +7,7 @@
 #include "shell/command_line_app.h"
 #include "shell/console_answer.h"
 #include "shell/main_form.h"
+#include "shell/qt_translation_ui.h"
 #include "shell/vorbelle_app.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   }
   int qtArgc = 1;
   vorbelle::TApplication app(qtArgc, argv);
+  // Before any window is made.
+  vorbelle::InstallQtGreek(vorbelle::FindQtTranslation(QCoreApplication::applicationDirPath()));
   try {
     vorbelle::CreateForms();
     // Maximised also where no window manager does it for us.

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <cstdio>
 
-#include "shell/tool_glyphs_ui.h"
+#include "platform/tool_glyphs.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

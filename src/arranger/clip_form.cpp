@@ -5,14 +5,13 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "arranger/drag_label_widget.h"
+#include "arranger/tile_drag_ui.h"
 #include "codec/decode.h"
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "platform/stretch_dib.h"
-#include "shell/main_form.h"
-#include "view/child_form.h"
-#include "shell/tool_window_ui.h"
+#include "platform/tool_window.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -26,7 +25,7 @@ TClipForm::TClipForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
   setContextMenuPolicy(Qt::PreventContextMenu);
   move(545, 103);
 
-  DragLabel = new TDragLabel(Qt::green, this);  // lime
+  TileDrag = new TTileDrag(this);
 
   TileBitmap.TileWidth = TileBitmap.TileHeight = 8;
   TileBitmap.ColCount = ArrangerCols;
@@ -40,13 +39,16 @@ TClipForm::TClipForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
     }
   picture_ = QImage(width(), height(), QImage::Format_RGB32);
   FormPaint();
+
+  connect(Workspace, &TWorkspace::TileBytesChanged, this, &TClipForm::TileBytesChanged);
+  connect(Workspace, &TWorkspace::ViewClosing, this, &TClipForm::ForgetView);
 }
 
 // --- painting ---
 
 void TClipForm::FormPaint() {
-  StretchDIBits(picture_, picture_.rect(), TileBitmap,
-                QRect(0, 0, TileBitmap.PixelWidth(), TileBitmap.PixelHeight()));
+  // Each pixel of a tile a 2 x 2 block, in one pass.
+  DrawTilesZoomed(picture_, TileBitmap, ArrangerCellSize / 8, std::nullopt);
   update();
 }
 
@@ -58,22 +60,55 @@ void TClipForm::paintEvent(QPaintEvent*) {
 // --- cells ---
 
 TArrangerCell* TClipForm::CellAt(int x, int y) {
-  // A point beside the board, even by a pixel, has no cell.
-  if (x < 0 || y < 0) return nullptr;
+  // Truncated toward zero: the points just left of or above the board belong
+  // to its first column or row.
   const int c = x / ArrangerCellSize;
   const int r = y / ArrangerCellSize;
-  if (c >= ArrangerCols || r >= ArrangerRows) return nullptr;
+  if (c < 0 || r < 0 || c >= ArrangerCols || r >= ArrangerRows) return nullptr;
   return &Cells[size_t(r)][size_t(c)];
 }
 
 void TClipForm::DecodeCell(const TArrangerCell& cell) {
-  if (cell.Empty() || int64_t(cell.Offset) + cell.BytesPerTile > cell.View->RomSize) return;
+  if (cell.Empty() || !cell.View->HoldsTile(cell.Offset, cell.BytesPerTile)) return;
   SetDecodeFormat(TileBitmap, cell.Format);
   TileBitmap.DestCol = cell.Col;
   TileBitmap.DestRow = cell.Row;
   TileBitmap.DecodeCols = TileBitmap.DecodeRows = 1;
   TileBitmap.SkipTiles = 0;
   DecodeTiles(cell.View->RomData + cell.Offset, TileBitmap);
+  // The cell shows its tile in its own row: the row's bits stay on its pixels.
+  const int32_t stride = TileBitmap.PixelWidth();
+  const uint8_t rowBits = uint8_t(cell.PaletteRow << cell.BitsPerPixel);
+  if (rowBits == 0) return;
+  uint8_t* first = TileBitmap.Bits + cell.Row * 8 * stride + cell.Col * 8;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) first[y * stride + x] |= rowBits;
+}
+
+void TClipForm::ForEachCellShowing(const TOpenImage* view, int64_t begin, int64_t end,
+                                   const std::function<void(TArrangerCell&)>& fn) {
+  for (auto& row : Cells)
+    for (TArrangerCell& cell : row)
+      if (cell.ShowsBytesOf(view, begin, end)) fn(cell);
+}
+
+void TClipForm::TileBytesChanged(TOpenImage* view, int64_t begin, int64_t end) {
+  bool changed = false;
+  ForEachCellShowing(view, begin, end, [&](TArrangerCell& cell) {
+    DecodeCell(cell);
+    changed = true;
+  });
+  if (changed) FormPaint();
+}
+
+void TClipForm::ForgetView(const TOpenImage* view) {
+  for (auto& row : Cells)
+    for (TArrangerCell& cell : row)
+      if (cell.View == view) {
+        cell.View = nullptr;
+        FillCell(TileBitmap, cell.Col, cell.Row, EmptyCellIndex);
+      }
+  FormPaint();
 }
 
 void TClipForm::TakePalette(const TPalette& palette) {
@@ -92,61 +127,28 @@ void TClipForm::ClearCells() {
   FormPaint();
 }
 
-void TClipForm::TakeEditedTile(const TChildForm* view, int32_t offset,
-                               const TTileBitmap& editorBitmap) {
-  bool changed = false;
-  for (auto& row : Cells)
-    for (TArrangerCell& cell : row)
-      if (cell.Shows(view, offset)) {
-        CopyCell(TileBitmap, cell.Col, cell.Row, editorBitmap, 0, 0);
-        changed = true;
-      }
-  if (changed) FormPaint();
-}
-
-void TClipForm::RedecodeTile(const TChildForm* view, int32_t offset, TTileFormat format) {
-  bool changed = false;
-  for (auto& row : Cells)
-    for (TArrangerCell& cell : row)
-      if (cell.Shows(view, offset)) {
-        // Read as the undone commit wrote it; the cell keeps its own fields.
-        TArrangerCell asCommitted = cell;
-        asCommitted.Format = format;
-        asCommitted.BytesPerTile = FormatInfo(format).BytesPerTile;
-        DecodeCell(asCommitted);
-        changed = true;
-      }
-  if (changed) FormPaint();
-}
-
-void TClipForm::ForgetView(const TChildForm* view) {
-  for (auto& row : Cells)
-    for (TArrangerCell& cell : row)
-      if (cell.View == view) {
-        cell.View = nullptr;
-        FillCell(TileBitmap, cell.Col, cell.Row, EmptyCellIndex);
-      }
-  FormPaint();
-}
-
-void TClipForm::StepCellPaletteRow(TUDBtnType button) {
+void TClipForm::StepCellPaletteRow(bool up) {
   if (!CurrentCell || CurrentCell->Empty()) return;
-  const int32_t bpp = CurrentCell->BitsPerPixel;
-  const int32_t rows = 256 >> bpp;
+  const int32_t rows = 256 >> CurrentCell->BitsPerPixel;
   int32_t& row = CurrentCell->PaletteRow;
-  if (button == btNext)
+  if (up)
     row = row + 1 >= rows ? 0 : row + 1;
   else
     row = row - 1 < 0 ? rows - 1 : row - 1;
-  const int32_t stride = TileBitmap.PixelWidth();
-  const uint8_t mask = uint8_t((1 << bpp) - 1);
-  uint8_t* first = TileBitmap.Bits + CurrentCell->Row * 8 * stride + CurrentCell->Col * 8;
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) {
-      uint8_t& p = first[y * stride + x];
-      p = uint8_t((p & mask) | (row << bpp));
-    }
+  DecodeCell(*CurrentCell);
   FormPaint();
+}
+
+// --- as the palette window's target ---
+
+void TClipForm::PaletteApplied() {
+  TileBitmap.Info.bmiColors[16] = RgbQuad{64, 64, 64, 0};  // empty cells
+  FormPaint();
+}
+
+bool TClipForm::StepOwnPaletteRow(bool up) {
+  StepCellPaletteRow(up);
+  return true;
 }
 
 // --- drops, presses and stamping ---
@@ -155,33 +157,33 @@ bool TClipForm::FormDragOver(int, int) { return true; }
 
 void TClipForm::FormDragDrop(int x, int y) {
   TArrangerCell* cell = CellAt(x, y);
-  TChildForm* source = MainForm->DragView;
-  if (!cell || !source) return;
+  const TWorkspace& ws = *Workspace;
+  if (!cell || !ws.DragView) return;
   CurrentCell = cell;
-  cell->View = source;
-  cell->Format = MainForm->DragTile.Format;
+  cell->View = ws.DragView;
+  cell->Format = ws.DragTile.Format;
   cell->PaletteRow = 0;
-  cell->Offset = MainForm->DragOffset;
-  cell->BitsPerPixel = MainForm->DragTile.BitsPerPixel;
-  cell->BytesPerTile = MainForm->DragTile.BytesPerTile;
+  cell->Offset = ws.DragOffset;
+  cell->BitsPerPixel = ws.DragTile.BitsPerPixel;
+  cell->BytesPerTile = ws.DragTile.BytesPerTile;
   DecodeCell(*cell);
   FormPaint();
 }
 
-void TClipForm::ShowCellInTools(const TArrangerCell& cell) {
-  // The arranger is the active window but did not take the tool windows when
-  // it was activated, having no filled cell then: it takes them now.
-  if (MainForm->ActiveView != this && isActiveWindow() && CurrentCell == &cell) {
+void TClipForm::LoadCellIntoEditor(const TArrangerCell& cell) {
+  EditForm->LoadTile(cell.View, cell.Offset, cell.Format,
+                     TilePixels{&TileBitmap, cell.Col, cell.Row}, TileBitmap);
+}
+
+void TClipForm::ServeCell(TArrangerCell& cell) {
+  CurrentCell = &cell;
+  if (Workspace->ActiveView() != this) {
     FormActivate();
     return;
   }
-  EditForm->LoadTile(cell.View, cell.Offset, cell.Format,
-                     TilePixels{&TileBitmap, cell.Col, cell.Row}, TileBitmap);
-  // Until the arranger is activated the palette window serves another
-  // window, whose colours a depth of this cell's must not rewrite.
-  if (MainForm->ActiveView != this) return;
-  PalForm->BitsPerPixel = cell.BitsPerPixel;
-  PalForm->RefreshPalette();
+  LoadCellIntoEditor(cell);
+  ShownBitsPerPixel = cell.BitsPerPixel;
+  PalForm->RefreshPalette();  // in the cell's depth
 }
 
 void TClipForm::FormMouseDown(Qt::MouseButton button, TShiftState, int x, int y) {
@@ -190,16 +192,16 @@ void TClipForm::FormMouseDown(Qt::MouseButton button, TShiftState, int x, int y)
     if (!cell) return;
     CurrentCell = cell;
     if (cell->Empty()) return;
-    ShowCellInTools(*cell);
+    ServeCell(*cell);
     EditForm->SpeedButton4->setEnabled(cell->View->Undo.UndoCount > 0);
-    MainForm->SetDragSource(cell->View, cell->Offset, cell->Format);
-    DragLabel->BeginDrag({x, y});
+    Workspace->SetDragSource(cell->View, cell->Offset, cell->Format);
+    TileDrag->BeginDrag({x, y}, button);
     return;
   }
-  if (!MainForm->DragView) return;
+  if (!Workspace->DragView) return;
   Stamping = true;
   FormDragDrop(x, y);
-  if (TArrangerCell* cell = CellAt(x, y)) ShowCellInTools(*cell);
+  if (TArrangerCell* cell = CellAt(x, y); cell && !cell->Empty()) ServeCell(*cell);
 }
 
 void TClipForm::FormMouseMove(TShiftState, int x, int y) {
@@ -212,15 +214,9 @@ void TClipForm::FormMouseUp(Qt::MouseButton, TShiftState, int, int) { Stamping =
 
 void TClipForm::FormActivate() {
   if (!CurrentCell || CurrentCell->Empty()) return;
-  // Qt tells the new window of its activation before the old one of its
-  // loss: the palette window hands its indexes back to the window it served
-  // before it takes the arranger's.
-  PalForm->HandBack();
-  MainForm->ActiveView = this;
-  PalForm->HandIn(&TileBitmap, &Palette, FGIndex, BGIndex, CurrentCell->BitsPerPixel, PaletteRow,
-                  PalForm->EntryCount);
-  EditForm->LoadTile(CurrentCell->View, CurrentCell->Offset, CurrentCell->Format,
-                     TilePixels{&TileBitmap, CurrentCell->Col, CurrentCell->Row}, TileBitmap);
+  Workspace->SetActiveView(this);
+  LoadCellIntoEditor(*CurrentCell);
+  ShownBitsPerPixel = CurrentCell->BitsPerPixel;
   PalForm->RefreshPalette();
   EditForm->FormPaint();
 }

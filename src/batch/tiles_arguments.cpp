@@ -3,6 +3,7 @@
 #include <array>
 
 #include "batch/format_names.h"
+#include "batch/patch_command.h"
 #include "batch/tiles_block.h"
 #include "image/file_name.h"
 
@@ -12,12 +13,7 @@ namespace {
 constexpr const char* kProgram = "vorbelle-tiles: ";
 constexpr const char* kSeeHelp = "Δείτε 'vorbelle-tiles --help'.\n";
 
-TilesCommandLine Refused(const std::string& why) {
-  TilesCommandLine line;
-  line.ExitCode = 2;
-  line.Error = kProgram + why + "\n" + kSeeHelp;
-  return line;
-}
+constexpr auto Refused = RefusedTilesArguments;
 
 // The options a command takes, and which value each one fills.
 enum class Option { Format, Offset, Tiles, Columns, Palette, Row, Output, Input };
@@ -99,6 +95,13 @@ std::optional<std::string> Store(TilesOptions& options, Option option, const std
 
 }  // namespace
 
+TilesCommandLine RefusedTilesArguments(const std::string& why) {
+  TilesCommandLine line;
+  line.ExitCode = 2;
+  line.Error = kProgram + why + "\n" + kSeeHelp;
+  return line;
+}
+
 std::optional<int64_t> ReadTilesNumber(std::string_view text) {
   int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -139,6 +142,7 @@ TilesCommandLine ReadTilesCommandLine(std::span<const std::string> arguments) {
     return line;
   }
 
+  if (IsPatchCommand(arguments[0])) return ReadPatchCommandLine(arguments);
   TilesCommandLine line;
   TilesOptions& options = line.Options;
   if (arguments[0] == "export")
@@ -146,7 +150,8 @@ TilesCommandLine ReadTilesCommandLine(std::span<const std::string> arguments) {
   else if (arguments[0] == "import")
     options.Command = TilesCommand::Import;
   else
-    return Refused("άγνωστη εντολή '" + arguments[0] + "'· οι εντολές είναι export και import");
+    return Refused("άγνωστη εντολή '" + arguments[0] +
+                   "'· οι εντολές είναι export, import, patch και apply");
   const std::string command = CommandName(options.Command);
 
   std::array<bool, kOptions.size()> given{};
@@ -206,8 +211,9 @@ std::string TilesUsageText() {
              "Χρήση: vorbelle-tiles export ROM --format ΜΟΡΦΗ --offset N [--tiles N] [--columns N]\n"
              "                             [--palette ΠΑΛΕΤΑ] [--row N] -o ΓΡΑΦΙΚΑ.png|ΓΡΑΦΙΚΑ.bmp\n"
              "       vorbelle-tiles import ROM --format ΜΟΡΦΗ --offset N -i ΓΡΑΦΙΚΑ [--columns N]\n"
-             "                             [--palette ΠΑΛΕΤΑ] [--row N]\n"
-             "       vorbelle-tiles --help\n"
+             "                             [--palette ΠΑΛΕΤΑ] [--row N]\n" +
+         PatchUsageLines() +
+         "       vorbelle-tiles --help\n"
              "\n"
              "export  Γράφει πλακίδια 8 × 8 του ROM, από τη θέση N και μετά, σε μια εικόνα με δείκτες\n"
              "        χρωμάτων: BMP 8 bit ή PNG με παλέτα, από την κατάληξη του ονόματος. Είναι η ίδια\n"
@@ -215,8 +221,9 @@ std::string TilesUsageText() {
              "        μπαίνουν με τη σειρά τους από αριστερά προς τα δεξιά, σε σειρές των --columns.\n"
              "import  Γράφει τα πλακίδια μιας εικόνας BMP ή PNG πίσω στο ROM, στη ΜΟΡΦΗ, όπως η\n"
              "        επικόλληση του Vorbelle, και το αποθηκεύει όπως η «Αποθήκευση»: με τη διόρθωση\n"
-             "        κεφαλίδας των .gb, .gbc και .gba, και με το παλιό αρχείο ανέπαφο αν κάτι αποτύχει.\n"
-             "\n"
+             "        κεφαλίδας των .gb, .gbc και .gba, και με το παλιό αρχείο ανέπαφο αν κάτι αποτύχει.\n" +
+         PatchCommandsText() +
+         "\n"
              "  --format ΜΟΡΦΗ    ") +
          ShortFormatNameList() +
          "\n"

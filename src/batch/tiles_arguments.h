@@ -13,7 +13,7 @@
 
 namespace vorbelle {
 
-enum class TilesCommand { Export, Import };
+enum class TilesCommand { Export, Import, Patch, Apply };
 
 // Tiles a row of an exported picture holds when --columns is not given.
 inline constexpr int32_t DefaultExportColumns = 16;
@@ -35,6 +35,10 @@ struct TilesOptions {
   int64_t Row = 0;      // palette row
   std::string Output;   // export: the picture written, .png or .bmp
   std::string Input;    // import: the picture read
+  // patch: Image is the original, Modified the changed image and Output the patch written;
+  // apply: Patch is applied to Image and Output takes the result.
+  std::string Modified;
+  std::string Patch;
 };
 
 struct TilesCommandLine {
@@ -49,6 +53,9 @@ struct TilesCommandLine {
 // the next argument or after '=' (--offset=0x200); "--" makes every later
 // argument the image's name.
 TilesCommandLine ReadTilesCommandLine(std::span<const std::string> arguments);
+
+// The answer to refused arguments: the reason and where to read more, exit code 2.
+TilesCommandLine RefusedTilesArguments(const std::string& why);
 
 // A number of the command line: decimal digits, or 0x / 0X and hex digits of
 // either case; no sign, no spaces, at most LargestTilesNumber.

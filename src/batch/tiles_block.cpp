@@ -165,12 +165,7 @@ TilesImport ImportTiles(std::span<uint8_t> image, TTileFormat f, int64_t offset,
     result.Error = named + " είναι πολύ μεγάλη";
     return result;
   }
-  SetEncodeFormat(block, f);
-  block.SrcCol = block.SrcRow = 0;
-  block.EncodeCols = block.ColCount;
-  block.EncodeRows = block.RowCount;
-  block.EncodeSkipTiles = int32_t(stride - width);
-  EncodeTilesWithin(block, image, offset);
+  EncodeBlockAt(block, f, image, offset, stride);
 
   const int right = picture.Width % kTileSide;
   const int below = picture.Height % kTileSide;

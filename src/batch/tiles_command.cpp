@@ -1,9 +1,9 @@
 #include "batch/tiles_command.h"
 
-#include <filesystem>
 #include <new>
 #include <vector>
 
+#include "batch/patch_command.h"
 #include "batch/tiles_block.h"
 #include "batch/tiles_palette.h"
 #include "image/file_name.h"
@@ -18,7 +18,7 @@
 namespace vorbelle {
 namespace {
 
-TilesRun Failed(const std::string& why) { return {1, {}, "vorbelle-tiles: " + why + "\n"}; }
+constexpr auto Failed = FailedTilesRun;
 
 TilesRun Done(const std::string& note) { return {0, {}, note.empty() ? note : note + "\n"}; }
 
@@ -28,18 +28,6 @@ TilesRun Done(const std::string& note) { return {0, {}, note.empty() ? note : no
 SaveResult SaveImageAsTheEditorDoes(const std::string& path, std::span<uint8_t> bytes) {
   ApplyHeaderFix(UpperAscii(ExtensionOf(path)), bytes);
   return SaveFile(path, bytes);
-}
-
-// Where the old bytes of a failed save are, as the editor says it.
-std::string OldBytesText(const SaveResult& saved) {
-  return saved.OldBytesAt.empty()
-             ? "το αρχείο στο δίσκο έμεινε όπως ήταν"
-             : "τα προηγούμενα περιεχόμενά του φυλάχτηκαν στο αρχείο '" + saved.OldBytesAt + "'";
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error);
 }
 
 TilesRun Export(const TilesOptions& o, std::span<const uint8_t> image,
@@ -52,11 +40,7 @@ TilesRun Export(const TilesOptions& o, std::span<const uint8_t> image,
   const EncodedPicture encoded = EncodePicture(exported.Picture, PictureFormatOf(o.Output));
   if (!encoded.ok) return Failed("η εικόνα δεν φτιάχτηκε (" + encoded.error + ")");
   const SaveResult saved = SaveFile(o.Output, encoded.bytes);
-  if (!saved.Saved) {
-    const std::string kept = saved.OldBytesAt.empty() ? "" : "· " + OldBytesText(saved);
-    return Failed("τα γραφικά δεν αποθηκεύτηκαν στο αρχείο '" + o.Output + "'" + kept + " (" +
-                  SystemErrorText(saved.Error) + ")");
-  }
+  if (!saved.Saved) return Failed(NotSavedText("τα γραφικά δεν αποθηκεύτηκαν", o.Output, saved));
   return Done(exported.Note);
 }
 
@@ -96,17 +80,11 @@ TilesRun RunTilesCommandLine(std::span<const std::string> arguments) {
 
 TilesRun RunTiles(const TilesOptions& options) {
   try {
+    if (options.Command == TilesCommand::Patch || options.Command == TilesCommand::Apply)
+      return RunPatchCommand(options);
     ReadResult read = ReadWholeFile(options.Image);
-    switch (read.status) {
-      case ReadResult::Status::Ok: break;
-      case ReadResult::Status::CannotOpen:
-        return Failed("το ROM '" + options.Image + "' δεν ανοίγει (" + read.error + ")");
-      case ReadResult::Status::NoMemory:
-        return Failed("δεν υπάρχει αρκετή μνήμη για το ROM '" + options.Image + "'");
-      case ReadResult::Status::TooLarge:
-        return Failed("το ROM '" + options.Image + "' είναι μεγαλύτερο από " +
-                      std::to_string(MaxImageFileSize) + " bytes");
-    }
+    if (read.status != ReadResult::Status::Ok)
+      return Failed(ReadFailureText("το ROM", options.Image, read));
     const TilesPalette palette =
         options.Palette.empty() ? DefaultTilesPalette() : ReadTilesPalette(options.Palette);
     if (!palette.Error.empty()) return Failed(palette.Error);

@@ -6,21 +6,16 @@
 #include <string>
 
 #include "batch/tiles_arguments.h"
+#include "batch/tiles_run.h"
 
 namespace vorbelle {
-
-struct TilesRun {
-  int ExitCode = 0;    // 0 done, 1 a file or block refused or failed, 2 refused arguments
-  std::string Output;  // for standard output (UTF-8)
-  std::string Error;   // for standard error (UTF-8): the reason, or a note on success
-};
 
 // Reads the arguments after the program's name and runs what they ask.
 TilesRun RunTilesCommandLine(std::span<const std::string> arguments);
 
-// Runs one export or import. On any failure nothing is written: the picture
-// of an export and the image of an import are each written only whole,
-// through the atomic save, or not at all.
+// Runs one export or import (or patch or apply). On any failure nothing is
+// written: the picture of an export and the image of an import are each
+// written only whole, through the atomic save, or not at all.
 TilesRun RunTiles(const TilesOptions& options);
 
 }  // namespace vorbelle

@@ -69,4 +69,17 @@ int64_t EncodeTilesWithin(TTileBitmap& bitmap, std::span<uint8_t> image, int64_t
   return written;
 }
 
+ByteRange EncodeBlockAt(TTileBitmap& block, TTileFormat f, std::span<uint8_t> image,
+                        int64_t offset, int64_t stride) {
+  block.SrcCol = 0;
+  block.SrcRow = 0;
+  SetEncodeFormat(block, f);
+  block.EncodeCols = block.ColCount;
+  block.EncodeRows = block.RowCount;
+  block.EncodeSkipTiles = int32_t(stride - block.ColCount);
+  EncodeTilesWithin(block, image, offset);
+  const int64_t size = int64_t(image.size());
+  return {std::clamp<int64_t>(offset, 0, size), std::clamp<int64_t>(offset + EncodeSpan(block), 0, size)};
+}
+
 }  // namespace vorbelle

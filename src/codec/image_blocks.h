@@ -24,4 +24,17 @@ void DecodeTilesWithin(std::span<const uint8_t> image, int64_t offset, TTileBitm
 // number of tiles written. The record's encode fields are as they were after.
 int64_t EncodeTilesWithin(TTileBitmap& bitmap, std::span<uint8_t> image, int64_t offset);
 
+// Bytes [Begin, End) of an image.
+struct ByteRange {
+  int64_t Begin = 0;
+  int64_t End = 0;
+};
+
+// Places a whole block of tiles, as a placed paste or a picture import does:
+// its top-left tile at offset, in format f, each row of the block `stride`
+// tiles after the one before, only the tiles wholly inside the image. Returns
+// the bytes the block spans (clipped to the image), which the caller announces.
+ByteRange EncodeBlockAt(TTileBitmap& block, TTileFormat f, std::span<uint8_t> image,
+                        int64_t offset, int64_t stride);
+
 }  // namespace vorbelle

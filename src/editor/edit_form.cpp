@@ -8,14 +8,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "arranger/clip_form.h"
 #include "codec/decode.h"
 #include "codec/encode.h"
-#include "shell/tool_glyphs_ui.h"
 #include "platform/stretch_dib.h"
-#include "shell/main_form.h"
-#include "shell/tool_window_ui.h"
-#include "view/child_form.h"
+#include "platform/tool_glyphs.h"
+#include "platform/tool_window.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -77,6 +75,9 @@ TEditForm::TEditForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
   TileBitmap.EncodeCols = TileBitmap.EncodeRows = 1;
   picture_ = QImage(kTileArea, kTileArea, QImage::Format_RGB32);
   picture_.fill(Qt::black);
+
+  connect(Workspace, &TWorkspace::TileBytesChanged, this, &TEditForm::TileBytesChanged);
+  connect(Workspace, &TWorkspace::ViewClosing, this, &TEditForm::ForgetView);
 }
 
 // --- binding ---
@@ -88,7 +89,7 @@ void TEditForm::DecodeBoundTile() {
   DecodeTiles(TileBytes(), TileBitmap);
 }
 
-void TEditForm::LoadTile(TChildForm* view, int32_t offset, TTileFormat format,
+void TEditForm::LoadTile(TOpenImage* view, int32_t offset, TTileFormat format,
                          TilePixels pixels, const TTileBitmap& colours) {
   OwnerView = view;
   HasTile = true;
@@ -104,7 +105,7 @@ void TEditForm::LoadTile(TChildForm* view, int32_t offset, TTileFormat format,
   FormPaint();
 }
 
-void TEditForm::ClearTile(TChildForm* view) {
+void TEditForm::ClearTile(TOpenImage* view) {
   HasTile = false;
   OwnerView = view;
   FillCell(TileBitmap, 0, 0, 0);
@@ -112,15 +113,29 @@ void TEditForm::ClearTile(TChildForm* view) {
   FormPaint();
 }
 
-void TEditForm::TileBytesWritten(const TChildForm* view, int64_t begin, int64_t end) {
-  if (!HasTile || OwnerView != view) return;
+void TEditForm::TileBytesChanged(TOpenImage* view, int64_t begin, int64_t end) {
+  if (committing_ || !HasTile || OwnerView != view) return;
   if (TileOffset + int64_t(BytesPerTile) <= begin || TileOffset >= end) return;
   DecodeBoundTile();
   FormPaint();
 }
 
+void TEditForm::ForgetView(TOpenImage* view) {
+  if (OwnerView == view) ClearTile(nullptr);
+}
+
+uint8_t TEditForm::FGIndex() const {
+  const TPaletteTarget* served = Workspace->ActiveView();
+  return served ? served->FGIndex : 1;
+}
+
+uint8_t TEditForm::BGIndex() const {
+  const TPaletteTarget* served = Workspace->ActiveView();
+  return served ? served->BGIndex : 0;
+}
+
 void TEditForm::CommitTile() {
-  if (!HasTile || !OwnerView) return;
+  if (!HasTile || !OwnerView || !OwnerView->HoldsTile(TileOffset, BytesPerTile)) return;
   uint8_t* tile = TileBytes();
   TTileUndoEntry entry;
   std::memcpy(entry.Bytes.data(), tile, size_t(BytesPerTile));
@@ -134,20 +149,20 @@ void TEditForm::CommitTile() {
   SetEncodeFormat(TileBitmap, TileFormat);
   EncodeTiles(TileBitmap, tile);
   OwnerView->Modified = true;
-  ClipForm->TakeEditedTile(OwnerView, TileOffset, TileBitmap);
-  if (OwnerView->OnPage(TileOffset)) {
-    OwnerView->DecodePage();
-    OwnerView->FormPaint();
-  }
+  // The view's page and the arranger's cells hear of it; the editor already
+  // shows these pixels.
+  committing_ = true;
+  Workspace->TilesWritten(OwnerView, TileOffset, TileOffset + BytesPerTile);
+  committing_ = false;
 }
 
 void TEditForm::SpeedButton4Click() {
-  TChildForm* view = OwnerView;
+  TOpenImage* view = OwnerView;
   if (!view || view->Undo.UndoCount == 0) return;
   const TTileUndoEntry e = view->Undo.UndoStack[0];
-  view->RestoreBytes(e.Offset, {e.Bytes.data(), size_t(e.Length)});
-  ClipForm->RedecodeTile(view, e.Offset, e.Format);
-  if (Holds(view, e.Offset)) DecodeBoundTile();
+  // Announced: the view's page, the arranger's cells and, when the restored
+  // bytes are its tile's, the editor itself show them.
+  Workspace->RestoreBytes(view, e.Offset, {e.Bytes.data(), size_t(e.Length)});
   view->Undo.Pop();
   if (view->Undo.UndoCount == 0) SpeedButton4->setEnabled(false);
   FormPaint();
@@ -166,7 +181,7 @@ void TEditForm::paintEvent(QPaintEvent*) {
 }
 
 void TEditForm::PaintAt(int x, int y) {
-  const uint8_t colour = PaintButton == Qt::LeftButton ? FGIndex : BGIndex;
+  const uint8_t colour = PaintButton == Qt::LeftButton ? FGIndex() : BGIndex();
   SetPixel(TileBitmap, x / kPixelSize, y / kPixelSize, colour);
   FormPaint();
 }
@@ -226,28 +241,9 @@ void TEditForm::FormKeyDown(int key, TShiftState shift) {
   }
 }
 
-// --- activation and events ---
-
-void TEditForm::FormActivate() {
-  QWidget* active = MainForm->ActiveView;
-  if (auto* view = qobject_cast<TChildForm*>(active)) {
-    FGIndex = view->FGIndex;
-    BGIndex = view->BGIndex;
-  } else if (active && active == ClipForm) {
-    FGIndex = ClipForm->FGIndex;
-    BGIndex = ClipForm->BGIndex;
-  }
-}
-
-void TEditForm::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
-}
+// --- events ---
 
 void TEditForm::mousePressEvent(QMouseEvent* event) {
-  // On X11 without a window manager the press comes before the activation it
-  // causes: the stroke takes the colours now, as that activation will.
-  if (!isActiveWindow()) FormActivate();
   const QPoint p = event->position().toPoint();
   FormMouseDown(event->button(), ShiftState(*event), p.x(),
                 p.y());

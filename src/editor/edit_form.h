@@ -13,7 +13,7 @@ class QToolButton;
 
 namespace vorbelle {
 
-class TChildForm;
+class TOpenImage;
 
 // Where LoadTile takes the pixels from: a cell of another bitmap, or (no
 // Source) the tile's own bytes.
@@ -28,13 +28,11 @@ class TEditForm : public QWidget {
  public:
   explicit TEditForm(QWidget* parent = nullptr);  // FormCreate
 
-  TChildForm* OwnerView = nullptr;
+  TOpenImage* OwnerView = nullptr;
   // The bound tile is named by OwnerView and TileOffset, never by a pointer
   // into the view's bytes; false when the editor has no tile.
   bool HasTile = false;
   TTileFormat TileFormat = tf1bpp;
-  uint8_t FGIndex = 1;
-  uint8_t BGIndex = 0;
   int32_t TileOffset = 0;
   int32_t BytesPerTile = 0;
   int32_t BitsPerPixel = 0;
@@ -49,22 +47,21 @@ class TEditForm : public QWidget {
   QToolButton* SpeedButton4 = nullptr;  // undo
 
   // Binds the editor to the tile at offset in the view's image.
-  void LoadTile(TChildForm* view, int32_t offset, TTileFormat format, TilePixels pixels,
+  void LoadTile(TOpenImage* view, int32_t offset, TTileFormat format, TilePixels pixels,
                 const TTileBitmap& colours);
   // Unbinds the tile; the owner view (or none) keeps the undo button.
-  void ClearTile(TChildForm* view);
+  void ClearTile(TOpenImage* view);
   // Whether the editor holds the tile at that offset of that view.
-  bool Holds(const TChildForm* view, int32_t offset) const {
+  bool Holds(const TOpenImage* view, int32_t offset) const {
     return HasTile && OwnerView == view && TileOffset == offset;
   }
-  // Bytes [begin, end) of a view's image were written by something else than
-  // the editor: when they touch its tile it shows the new pixels, so that its
-  // next stroke does not write the old ones back over them.
-  void TileBytesWritten(const TChildForm* view, int64_t begin, int64_t end);
+  // The foreground and background indexes of the window the tool windows
+  // serve, read at each stroke: a colour picked anywhere is the one painted.
+  uint8_t FGIndex() const;
+  uint8_t BGIndex() const;
   // Writes the editor's pixels into the bound tile, one undo step.
   void CommitTile();
   void FormPaint();
-  void FormActivate();
   void FormMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
   void FormMouseMove(TShiftState shift, int x, int y);
   void FormMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
@@ -83,7 +80,6 @@ class TEditForm : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -95,8 +91,14 @@ class TEditForm : public QWidget {
   uint8_t* TileBytes() const;
   // Redecodes the bound tile's bytes into the editor's pixels.
   void DecodeBoundTile();
+  // The road: bytes of a view changed. When something else than this
+  // editor's commit wrote its tile, it shows the new pixels, so that its next
+  // stroke does not write the old ones back over them.
+  void TileBytesChanged(TOpenImage* view, int64_t begin, int64_t end);
+  void ForgetView(TOpenImage* view);
 
   QImage picture_;
+  bool committing_ = false;  // the bytes announced now are this editor's own
 };
 
 extern TEditForm* EditForm;

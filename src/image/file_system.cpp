@@ -112,6 +112,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int Sync(int fd) override { return Result(::fsync(fd)); }
+  int DataSync(int fd) override { return Result(::fdatasync(fd)); }
   int Fstat(int fd, struct stat& st) override { return Result(::fstat(fd, &st)); }
   int Chmod(int fd, mode_t mode) override { return Result(::fchmod(fd, mode)); }
   int Chown(int fd, uid_t uid, gid_t gid) override { return Result(::fchown(fd, uid, gid)); }

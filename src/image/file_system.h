@@ -39,6 +39,8 @@ class FileSystem {
   // Frees the blocks of a range, which then reads as zeros; the size stays.
   virtual int PunchHole(int fd, off_t offset, off_t length) = 0;
   virtual int Sync(int fd) = 0;
+  // Makes the file's bytes and size durable, not its times.
+  virtual int DataSync(int fd) = 0;
   virtual int Fstat(int fd, struct stat& st) = 0;
   virtual int Chmod(int fd, mode_t mode) = 0;
   virtual int Chown(int fd, uid_t uid, gid_t gid) = 0;

@@ -30,18 +30,23 @@ void FixGbaChecksum(std::span<uint8_t> image) {
   image[0xBF] = uint8_t(sum >> 8);
 }
 
+HeaderFixBytes HeaderFixBytesOf(std::string_view upperExt) {
+  if (upperExt == ".GB" || upperExt == ".GBC") return {0x14E, 2};
+  if (upperExt == ".GBA") return {0xBD, 3};
+  return {};
+}
+
 bool ApplyHeaderFix(std::string_view upperExt, std::span<uint8_t> image) {
   // Each fix writes only its stored bytes: those tell whether anything changed.
-  const auto fixed = [&image](size_t first, size_t count, void (*fix)(std::span<uint8_t>)) {
-    if (image.size() < first + count) return false;
-    uint8_t before[3];
-    std::copy_n(image.begin() + ptrdiff_t(first), count, before);
-    fix(image);
-    return !std::equal(before, before + count, image.begin() + ptrdiff_t(first));
-  };
-  if (upperExt == ".GB" || upperExt == ".GBC") return fixed(0x14E, 2, FixGameBoyChecksum);
-  if (upperExt == ".GBA") return fixed(0xBD, 3, FixGbaChecksum);
-  return false;
+  const HeaderFixBytes stored = HeaderFixBytesOf(upperExt);
+  if (stored.Count == 0 || image.size() < stored.First + stored.Count) return false;
+  uint8_t before[3];
+  std::copy_n(image.begin() + ptrdiff_t(stored.First), stored.Count, before);
+  if (stored.First == 0xBD)
+    FixGbaChecksum(image);
+  else
+    FixGameBoyChecksum(image);
+  return !std::equal(before, before + stored.Count, image.begin() + ptrdiff_t(stored.First));
 }
 
 }  // namespace vorbelle

@@ -15,9 +15,19 @@ void FixGameBoyChecksum(std::span<uint8_t> image);
 // sum of the whole image at 0xBE-0xBF (little-endian); images shorter than 0xC0 are left alone.
 void FixGbaChecksum(std::span<uint8_t> image);
 
+// The stored bytes [First, First + Count) that a fix may rewrite.
+struct HeaderFixBytes {
+  size_t First = 0;
+  size_t Count = 0;
+};
+
+// The bytes the fix of an upper-cased extension writes; none (Count 0) for an
+// extension that has no fix.
+HeaderFixBytes HeaderFixBytesOf(std::string_view upperExt);
+
 // Applies the fix that the upper-cased extension at opening selects (".GB",
 // ".GBC", ".GBA"); any other extension, or none, changes nothing. True when
-// a byte of the image changed.
+// a byte of the image changed (only HeaderFixBytesOf's can).
 bool ApplyHeaderFix(std::string_view upperExt, std::span<uint8_t> image);
 
 }  // namespace vorbelle

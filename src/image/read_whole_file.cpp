@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -24,6 +25,8 @@ ReadResult ReadWholeFile(const std::string& path) {
   // O_NONBLOCK: opening a pipe must not wait for a writer. Regular files ignore it.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.Valid()) return Failure(CannotOpen, errno);
+  timespec statTakenAt{};
+  ::clock_gettime(CLOCK_REALTIME, &statTakenAt);
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return Failure(CannotOpen, errno);
   // Directories open for reading on POSIX, and devices or pipes have no size
@@ -34,7 +37,7 @@ ReadResult ReadWholeFile(const std::string& path) {
   // Not zero-filled first: read() writes every byte, and a failed read drops them all.
   std::optional<ImageBytes> block = ImageBytes::Allocate(size_t(st.st_size));
   if (!block) return Failure(ReadResult::Status::NoMemory, ENOMEM);
-  ReadResult result{ReadResult::Status::Ok, std::move(*block), {}};
+  ReadResult result{ReadResult::Status::Ok, std::move(*block), {}, st, statTakenAt};
   // Reads exactly the size seen at opening: bytes appended meanwhile are not
   // taken, and a file that shrank is a failed read.
   size_t done = 0;

@@ -1,7 +1,10 @@
 #pragma once
 // Reading a whole file into memory.
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "image/image_bytes.h"
@@ -20,6 +23,10 @@ struct ReadResult {
   } status;
   ImageBytes bytes;   // the whole file when status is Ok, otherwise empty
   std::string error;  // why it failed, in the program's words (SystemErrorText); empty when Ok
+  // What the file was when its bytes were read, and the clock just before that
+  // was looked at: together with the bytes, a fingerprint of the file.
+  struct stat stat {};
+  timespec statTakenAt{};
 };
 
 // Reads the regular file at path whole; never more bytes than its size when opened.

@@ -1,17 +1,15 @@
 #include "palette/pal_form.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "arranger/clip_form.h"
 #include "editor/edit_form.h"
-#include "shell/main_form.h"
-#include "shell/tool_window_ui.h"
-#include "view/child_form.h"
+#include "palette/palette_row.h"
+#include "platform/tool_window.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -32,36 +30,6 @@ QLabel* ChannelLabel(QWidget* parent, const char* text, int y) {
   label->move(376, y);
   return label;
 }
-
-// Hands the palette window's choice back before another window of ours can
-// take it, whatever order the window system tells of the change in: Qt
-// activates the new window before it deactivates the old one, so the palette
-// window's deactivation may come too late; on X11 without a window manager a
-// click even reaches a window before the activation it causes.
-class HandBackFirst : public QObject {
- public:
-  explicit HandBackFirst(TPalForm* palette) : QObject(palette), palette_(palette) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!watched->isWidgetType()) return false;
-    const auto* widget = static_cast<QWidget*>(watched);
-    switch (event->type()) {
-      case QEvent::WindowActivate:  // reaches a window before its ActivationChange
-        if (widget->isWindow() && widget != palette_) palette_->HandBack();
-        break;
-      case QEvent::MouseButtonPress:
-        if (widget->window() != palette_ && !widget->window()->isActiveWindow())
-          palette_->HandBack();
-        break;
-      default: break;
-    }
-    return false;
-  }
-
- private:
-  TPalForm* palette_;
-};
 
 }  // namespace
 
@@ -116,29 +84,29 @@ TPalForm::TPalForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
   Label2 = ChannelLabel(this, "G", 32);
   Label3 = ChannelLabel(this, "B", 56);
   ColorDialog.FullOpen = true;
-  qApp->installEventFilter(new HandBackFirst(this));
+  // A double click is two clicks on one swatch of one window.
+  connect(Workspace, &TWorkspace::ActiveViewChanged, this, [this] { LastClickShape = nullptr; });
 }
 
-void TPalForm::HandIn(TTileBitmap* bitmap, TPalette* palette, uint8_t fg, uint8_t bg,
-                      int32_t bpp, int32_t row, int32_t entryCount) {
-  TargetBitmap = bitmap;
-  TargetPalette = palette;
-  FGIndex = fg;
-  BGIndex = bg;
-  BitsPerPixel = bpp;
-  Row = row;
-  EntryCount = entryCount;
+TPaletteTarget* TPalForm::Target() const { return Workspace->ActiveView(); }
+
+int32_t TPalForm::RowSize() const {
+  const TPaletteTarget* target = Target();
+  return target ? 1 << target->PaletteBitsPerPixel() : 0;
 }
 
-void TPalForm::Detach() {
-  TargetBitmap = nullptr;
-  TargetPalette = nullptr;
-  LastClickShape = nullptr;
+int32_t TPalForm::RowBase() const {
+  const TPaletteTarget* target = Target();
+  return target ? RowSize() * target->PaletteRow : 0;
 }
 
-Bgr& TPalForm::ForegroundEntry() { return (*TargetPalette)[size_t(RowBase + FGIndex)]; }
+Bgr& TPalForm::ForegroundEntry() {
+  TPaletteTarget& target = *Target();
+  return target.Palette[size_t(RowBase() + target.FGIndex)];
+}
 
 void TPalForm::ShowForegroundChannels() {
+  if (!Target()) return;
   BarsLive = EditsLive = false;
   const Bgr& c = ForegroundEntry();
   RedBar->setValue(c.Red);
@@ -151,89 +119,75 @@ void TPalForm::ShowForegroundChannels() {
 }
 
 void TPalForm::RefreshPalette() {
-  if (!TargetPalette || !TargetBitmap) return;
+  TPaletteTarget* target = Target();
+  if (!target) return;
   BarsLive = EditsLive = false;
-  RowSize = 1 << BitsPerPixel;
+  const int32_t bpp = target->PaletteBitsPerPixel();
+  const int32_t rowSize = RowSize();
   // The row never leaves the palette, and the indexes never leave the row
-  // (a shallower format keeps their low bits, as it does for pixels).
-  Row = std::clamp(Row, 0, 256 / RowSize - 1);
-  RowBase = RowSize * Row;
-  if (FGIndex >= RowSize || BGIndex >= RowSize) {
-    FGIndex = uint8_t(FGIndex % RowSize);
-    BGIndex = uint8_t(BGIndex % RowSize);
-    // What is shown here is what the next stroke paints with: the active
-    // window and the tile editor take the reduced indexes at once.
-    HandBackIndexes();
-    EditForm->FGIndex = FGIndex;
-    EditForm->BGIndex = BGIndex;
-  }
-  for (int i = 0; i < RowSize; ++i)
-    Shapes[size_t(i)]->SetBrushColor(ControlColour((*TargetPalette)[size_t(RowBase + i)]));
-  FGShape->SetBrushColor(Shapes[FGIndex]->BrushColor());
-  BGShape->SetBrushColor(Shapes[BGIndex]->BrushColor());
+  // (a shallower format keeps their low bits, as it does for pixels): what is
+  // shown here is what the next stroke paints with.
+  target->PaletteRow = std::clamp(target->PaletteRow, 0, 256 / rowSize - 1);
+  target->FGIndex = uint8_t(target->FGIndex % rowSize);
+  target->BGIndex = uint8_t(target->BGIndex % rowSize);
+  const int32_t rowBase = RowBase();
+  for (int i = 0; i < rowSize; ++i)
+    Shapes[size_t(i)]->SetBrushColor(ControlColour(target->Palette[size_t(rowBase + i)]));
+  FGShape->SetBrushColor(Shapes[target->FGIndex]->BrushColor());
+  BGShape->SetBrushColor(Shapes[target->BGIndex]->BrushColor());
   ShowForegroundChannels();
 
   const int left = 72, top = 16;
-  const int width = BitsPerPixel == 1 ? 64 : BitsPerPixel == 2 ? 32 : 16;
-  const int height = BitsPerPixel == 4 ? 25 : 50;
+  const int width = bpp == 1 ? 64 : bpp == 2 ? 32 : 16;
+  const int height = bpp == 4 ? 25 : 50;
   for (int i = 0; i < 16; ++i) {
     TShape* shape = Shapes[size_t(i)];
-    shape->setVisible(i < RowSize);
-    if (i >= RowSize) continue;
-    const int line = BitsPerPixel == 4 ? i / 8 : 0;
-    const int column = BitsPerPixel == 4 ? i % 8 : i;
+    shape->setVisible(i < rowSize);
+    if (i >= rowSize) continue;
+    const int line = bpp == 4 ? i / 8 : 0;
+    const int column = bpp == 4 ? i % 8 : i;
     shape->setGeometry(left + column * width, top + line * height, width, height);
   }
 
-  PalUpDown->Position = Row;
-  PalUpDown->Max = EntryCount / RowSize;
+  PalUpDown->Position = target->PaletteRow;
+  PalUpDown->Max = target->PaletteEntryCount() / rowSize;
   PalUpDown->setEnabled(true);
   ApplyPalette();
 }
 
 void TPalForm::ApplyPalette() {
-  if (!TargetPalette || !TargetBitmap) return;
-  for (int i = 0; i < RowSize; ++i) {
-    const Bgr& c = (*TargetPalette)[size_t(RowBase + i)];
-    TargetBitmap->Info.bmiColors[size_t(i)] = RgbQuad{c.Blue, c.Green, c.Red, 0};
-  }
-  QWidget* active = MainForm->ActiveView;
-  if (active == ClipForm) {
-    TargetBitmap->Info.bmiColors[16] = RgbQuad{64, 64, 64, 0};  // empty cells
-    ClipForm->FormPaint();
-  } else if (auto* view = qobject_cast<TChildForm*>(active)) {
-    view->FormPaint();
-  }
+  TPaletteTarget* target = Target();
+  if (!target) return;
+  TTileBitmap& colours = target->ColourTable();
+  WriteRowIntoColourTable(colours, target->Palette, RowSize(), RowBase());
+  target->PaletteApplied();
   if (EditForm->HasTile) {
-    CopyColours(EditForm->TileBitmap, *TargetBitmap, RowSize);
+    CopyColours(EditForm->TileBitmap, colours, RowSize());
     EditForm->FormPaint();
   }
 }
 
-void TPalForm::MarkPaletteModified() {
-  if (auto* view = qobject_cast<TChildForm*>(MainForm->ActiveView)) view->PaletteModified = true;
-}
-
 void TPalForm::Shape1MouseDown(TShape* sender, Qt::MouseButton button, unsigned, int, int) {
-  if (!TargetPalette || !MainForm->ActiveView) return;
+  TPaletteTarget* target = Target();
+  if (!target) return;
   if (button != Qt::LeftButton) {
-    BGIndex = uint8_t(sender->Tag);
+    target->BGIndex = uint8_t(sender->Tag);
     BGShape->SetBrushColor(sender->BrushColor());
     return;
   }
   DoubleClickTime = GetDoubleClickTime();
   ClickTick = GetTickCount();
   if (ClickTick - LastClickTick > DoubleClickTime || sender != LastClickShape) {
-    FGIndex = uint8_t(sender->Tag);
+    target->FGIndex = uint8_t(sender->Tag);
     FGShape->SetBrushColor(sender->BrushColor());
   } else {
     ColorDialog.Color = sender->BrushColor();
-    if (ColorDialog.Execute()) {
+    if (ColorDialog.Execute() && Target() == target) {
       const uint32_t colour = ColorDialog.Color & 0xFFFFFF;
       sender->SetBrushColor(colour);
       FGShape->SetBrushColor(colour);
       ForegroundEntry() = Bgr{uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
-      MarkPaletteModified();
+      target->PaletteEdited();
       ApplyPalette();
     }
   }
@@ -243,7 +197,8 @@ void TPalForm::Shape1MouseDown(TShape* sender, Qt::MouseButton button, unsigned,
 }
 
 void TPalForm::RedBarChange(QScrollBar*) {
-  if (!BarsLive || !TargetPalette || !MainForm->ActiveView) return;
+  TPaletteTarget* target = Target();
+  if (!BarsLive || !target) return;
   EditsLive = false;
   REdit->setText(QString::number(RedBar->value()));
   GEdit->setText(QString::number(GreenBar->value()));
@@ -253,8 +208,8 @@ void TPalForm::RedBarChange(QScrollBar*) {
       Bgr{uint8_t(BlueBar->value()), uint8_t(GreenBar->value()), uint8_t(RedBar->value())};
   const uint32_t colour = ControlColour(ForegroundEntry());
   FGShape->SetBrushColor(colour);
-  Shapes[FGIndex]->SetBrushColor(colour);
-  MarkPaletteModified();
+  Shapes[target->FGIndex]->SetBrushColor(colour);
+  target->PaletteEdited();
   ApplyPalette();
 }
 
@@ -306,12 +261,8 @@ bool TPalForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPalForm::PalUpDownClick(TUDBtnType button) {
-  QWidget* active = MainForm->ActiveView;
-  if (active == ClipForm) {
-    ClipForm->StepCellPaletteRow(button);
-    return;
-  }
-  if (!qobject_cast<TChildForm*>(active)) return;
+  TPaletteTarget* target = Target();
+  if (!target || target->StepOwnPaletteRow(button == btNext)) return;
   if (PalUpDown->Max <= 0) {
     PalUpDown->Position = 0;  // fewer entries than one row: row 0 only
   } else if (PalUpDown->Position == PalUpDown->Min) {
@@ -319,38 +270,8 @@ void TPalForm::PalUpDownClick(TUDBtnType button) {
   } else if (PalUpDown->Position == PalUpDown->Max) {
     PalUpDown->Position = 0;
   }
-  Row = PalUpDown->Position;
-  RowBase = Row * RowSize;
+  target->PaletteRow = PalUpDown->Position;
   RefreshPalette();
-}
-
-void TPalForm::HandBackIndexes() {
-  QWidget* active = MainForm->ActiveView;
-  if (!active) return;
-  if (auto* view = qobject_cast<TChildForm*>(active)) {
-    view->FGIndex = FGIndex;
-    view->BGIndex = BGIndex;
-  } else if (active == ClipForm) {
-    ClipForm->FGIndex = FGIndex;
-    ClipForm->BGIndex = BGIndex;
-  }
-}
-
-void TPalForm::HandBack() {
-  QWidget* active = MainForm->ActiveView;
-  if (!active) return;
-  HandBackIndexes();
-  if (auto* view = qobject_cast<TChildForm*>(active))
-    view->PaletteRow = Row;
-  else if (active == ClipForm)
-    ClipForm->PaletteRow = Row;
-}
-
-void TPalForm::FormDeactivate() { HandBack(); }
-
-void TPalForm::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) FormDeactivate();
 }
 
 }  // namespace vorbelle

@@ -1,7 +1,8 @@
 #pragma once
-// TPalForm: the palette tool window. It shows one row of the active window's
-// palette, picks the foreground and background indexes, edits the
-// foreground colour and steps the row.
+// TPalForm: the palette tool window. It shows one row of the palette of the
+// window it serves (the workspace's ActiveView), picks that window's
+// foreground and background indexes, edits its foreground colour and steps
+// its row. It keeps no copy of them: every read and write goes to the target.
 
 #include <QWidget>
 #include <array>
@@ -18,21 +19,14 @@ class QScrollBar;
 
 namespace vorbelle {
 
+class TPaletteTarget;
+
 class TPalForm : public QWidget {
   Q_OBJECT
  public:
   explicit TPalForm(QWidget* parent = nullptr);
 
-  // --- working state ---
-  TTileBitmap* TargetBitmap = nullptr;
-  TPalette* TargetPalette = nullptr;
-  uint8_t FGIndex = 0;
-  uint8_t BGIndex = 0;
-  int32_t BitsPerPixel = 0;
-  int32_t RowSize = 0;
-  int32_t Row = 0;
-  int32_t RowBase = 0;
-  int32_t EntryCount = 0;
+  // --- the window's own state ---
   TShape* LastClickShape = nullptr;
   uint32_t LastClickTick = 0;
   uint32_t ClickTick = 0;
@@ -56,11 +50,12 @@ class TPalForm : public QWidget {
   QLineEdit* BEdit = nullptr;
   TColorDialog ColorDialog;
 
-  // Takes the active window's bitmap, palette, indexes, depth, row and count.
-  void HandIn(TTileBitmap* bitmap, TPalette* palette, uint8_t fg, uint8_t bg, int32_t bpp,
-              int32_t row, int32_t entryCount);
-  // Forgets the target (no image open).
-  void Detach();
+  // The window served, or nullptr while no image is open.
+  TPaletteTarget* Target() const;
+  // Swatches per row (2 ^ the target's depth) and the palette index of the
+  // row's first entry.
+  int32_t RowSize() const;
+  int32_t RowBase() const;
 
   void RefreshPalette();
   void ApplyPalette();
@@ -70,22 +65,12 @@ class TPalForm : public QWidget {
   // Whether a typed character may go into an edit box.
   static bool REditKeyPress(QChar key);
   void PalUpDownClick(TUDBtnType button);
-  // Gives the indexes and the row back to the active window. It runs when the
-  // palette window loses activation and, before that, whenever another window
-  // of ours is activated or pressed on before its activation; a second run
-  // gives back the same values.
-  void HandBack();
-  void FormDeactivate();
 
  protected:
-  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowForegroundChannels();
-  // Gives the foreground and background indexes back to the active window.
-  void HandBackIndexes();
-  void MarkPaletteModified();
   Bgr& ForegroundEntry();
   QScrollBar* BarOf(QLineEdit* edit) const;
 };

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "platform/file_filter.h"
+#include "platform/file_list_locale.h"
 
 namespace vorbelle {
 
@@ -42,6 +43,7 @@ QMessageBox* BuildMessageBox(const QString& text, const QString& caption, unsign
   switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
     default: box->setIcon(QMessageBox::NoIcon); break;
   }
   switch (flags & MB_TYPEMASK) {
@@ -103,6 +105,7 @@ bool QtPlatform::RunFileDialog(FileDialog& d) {
   QWidget* owner = DialogOwner();
   QFileDialog dialog(owner, d.Title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new FileListInDefaultLocale(&dialog));
   const QStringList filters = QtNameFilters(d.Filter);
   dialog.setNameFilters(filters);
   if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size())
@@ -139,7 +142,10 @@ bool QtPlatform::RunColorDialog(TColorDialog& d) {
   const QColor initial(int(d.Color & 0xFF), int((d.Color >> 8) & 0xFF),
                        int((d.Color >> 16) & 0xFF));
   QWidget* owner = DialogOwner();
-  const QColor chosen = QColorDialog::getColor(initial, owner);
+  // Qt's own dialog, as for files: a desktop's would speak the desktop's
+  // language, not the program's.
+  const QColor chosen =
+      QColorDialog::getColor(initial, owner, QString(), QColorDialog::DontUseNativeDialog);
   ReturnKeyboardTo(owner);
   if (!chosen.isValid()) return false;
   d.Color = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 |

@@ -54,7 +54,47 @@ void DrawZoomed(QImage& target, const TTileBitmap& bitmap, const ColourTable& lu
   }
 }
 
+template <int Zoom>
+void DrawZoomedPart(QImage& target, QPoint at, const TTileBitmap& bitmap, const ColourTable& lut,
+                    const QRect& part) {
+  const int width = bitmap.PixelWidth();
+  uchar* const bits = target.bits();
+  const qsizetype stride = target.bytesPerLine();
+  // Whole bitmap pixels that the part touches, written a pixel at a time at
+  // its two ends.
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(bits + (at.y() + y - part.top()) * stride) + at.x();
+    const uint8_t* row = bitmap.Bits + size_t(y / Zoom) * size_t(width);
+    int x = part.left();
+    for (; x <= part.right() && x % Zoom != 0; ++x) *line++ = lut[row[x / Zoom]];
+    const int whole = (part.right() + 1 - x) / Zoom;
+    ZoomRow<Zoom>(line, row + x / Zoom, whole, lut);
+    line += whole * Zoom;
+    x += whole * Zoom;
+    for (; x <= part.right(); ++x) *line++ = lut[row[x / Zoom]];
+  }
+}
+
 }  // namespace
+
+void DrawTilesZoomedPart(QImage& target, QPoint at, const TTileBitmap& bitmap, int zoom,
+                         const QRect& part) {
+  if (!bitmap.Bits || target.format() != QImage::Format_RGB32 || zoom < 1 || zoom > 4) return;
+  // Clipped to the picture, then where it lands to the target.
+  const QRect inPicture = part & QRect(0, 0, bitmap.PixelWidth() * zoom, bitmap.PixelHeight() * zoom);
+  const QRect landing = QRect(at + (inPicture.topLeft() - part.topLeft()), inPicture.size());
+  const QRect room = landing & target.rect();
+  const QRect shown(inPicture.topLeft() + (room.topLeft() - landing.topLeft()), room.size());
+  if (shown.isEmpty()) return;
+  const ColourTable lut = ScreenColours(bitmap);
+  switch (zoom) {
+    case 1: DrawZoomedPart<1>(target, room.topLeft(), bitmap, lut, shown); break;
+    case 2: DrawZoomedPart<2>(target, room.topLeft(), bitmap, lut, shown); break;
+    case 3: DrawZoomedPart<3>(target, room.topLeft(), bitmap, lut, shown); break;
+    case 4: DrawZoomedPart<4>(target, room.topLeft(), bitmap, lut, shown); break;
+    default: break;
+  }
+}
 
 void StretchDIBits(QImage& target, const QRect& dest, const TTileBitmap& bitmap,
                    const QRect& source) {

@@ -24,6 +24,13 @@ void StretchDIBits(QImage& target, const QRect& dest, const TTileBitmap& bitmap,
 void DrawTilesZoomed(QImage& target, const TTileBitmap& bitmap, int zoom,
                      std::optional<QRgb> grid);
 
+// The same for a part of the zoomed picture: the pixels of `part` (in the
+// zoomed picture's coordinates, clipped to it) are drawn with their top-left
+// at `at` of the target, clipped to it; no grid. Cost follows the part, not
+// the bitmap, so a large block draws only what shows.
+void DrawTilesZoomedPart(QImage& target, QPoint at, const TTileBitmap& bitmap, int zoom,
+                         const QRect& part);
+
 // The control colour (red + 256 green + 65536 blue) of a colour-table entry.
 inline uint32_t ColourOf(const RgbQuad& q) {
   return uint32_t(q.rgbRed) | uint32_t(q.rgbGreen) << 8 | uint32_t(q.rgbBlue) << 16;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "journal/recover_command.h"
 #include "shell/main_form.h"
 
 namespace vorbelle {
@@ -19,7 +20,13 @@ QString UsageText() {
       "\n"
       "  --help       δείχνει αυτό το κείμενο\n"
       "  --version    δείχνει την έκδοση του προγράμματος\n"
-      "  --           ό,τι ακολουθεί είναι όνομα αρχείου, ακόμη κι αν αρχίζει με '-'\n");
+      "  --           ό,τι ακολουθεί είναι όνομα αρχείου, ακόμη κι αν αρχίζει με '-'\n"
+      "\n"
+      "  --recover                    δείχνει τις μη αποθηκευμένες αλλαγές αρχείων που δεν\n"
+      "                               υπάρχουν πια (οι αλλαγές ενός αρχείου που υπάρχει\n"
+      "                               προτείνονται όταν ανοίγει)\n"
+      "  --recover --remove ΑΡΧΕΙΟ... τις αφαιρεί για κάθε ΑΡΧΕΙΟ\n"
+      "  --recover --all              τις αφαιρεί όλες\n");
 }
 
 TCommandLine Answer(int exitCode, const QString& output, const QString& error) {
@@ -71,13 +78,20 @@ class OpenOnceExposed : public QObject {
 TCommandLine ReadCommandLine(const QStringList& arguments) {
   TCommandLine line;
   bool namesOnly = false;
-  for (const QString& argument : arguments) {
+  for (qsizetype at = 0; at < arguments.size(); ++at) {
+    const QString& argument = arguments[at];
     if (namesOnly || argument.size() < 2 || !argument.startsWith(QLatin1Char('-'))) {
       line.Files << argument;
     } else if (argument == QStringLiteral("--")) {
       namesOnly = true;
     } else if (argument == QStringLiteral("--help")) {
       return Answer(0, UsageText(), {});
+    } else if (argument == QStringLiteral("--recover")) {
+      std::vector<std::string> rest;
+      for (qsizetype i = at + 1; i < arguments.size(); ++i)
+        rest.push_back(QFile::encodeName(arguments[i]).toStdString());
+      const TRecoverAnswer answer = RunRecoverCommand(rest);
+      return Answer(answer.ExitCode, QString::fromStdString(answer.Output), QString::fromStdString(answer.Error));
     } else if (argument == QStringLiteral("--version")) {
       return Answer(0, QStringLiteral("Vorbelle " VORBELLE_VERSION "\n"), {});
     } else {

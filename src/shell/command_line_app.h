@@ -17,8 +17,9 @@ struct TCommandLine {
 };
 
 // Reads the arguments that follow the program's name. Every argument is a
-// file name except --help, --version and "--", after which all are names;
-// any other argument that starts with '-' is refused.
+// file name except --help, --version, --recover (whose own options follow it
+// and which runs at once: RunRecoverCommand) and "--", after which all are
+// names; any other argument that starts with '-' is refused.
 TCommandLine ReadCommandLine(const QStringList& arguments);
 
 // main()'s arguments after the program's name, decoded as file names.

@@ -1,29 +1,36 @@
-// Saving, closing and destroying ROM views.
+// Saving and closing ROM views, and the File menu's save commands.
 
-#include "arranger/clip_form.h"
-#include "editor/edit_form.h"
-#include "palette/pal_form.h"
-#include "platform/platform.h"
-#include "image/system_error.h"
 #include "image/file_name_ui.h"
 #include "image/header_fix.h"
-#include "shell/save_progress_ui.h"
+#include "image/system_error.h"
+#include "platform/platform.h"
 #include "shell/main_form.h"
+#include "shell/save_progress_ui.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
-bool TChildForm::SaveImage(const QString& name) {
+bool TChildForm::SaveImage(const QString& name, bool itsOwnFile) {
   if (SaveRunning()) return false;  // the bytes are being written already
+  // Another program's change of the file is not overwritten without a question.
+  if (itsOwnFile && !MayOverwriteFile()) return false;
   // The fixed bytes are an edit like any other: should the write fail, the
   // view holds bytes its file does not, and closing it must ask.
-  if (ApplyHeaderFix(FileExt.toStdString(), {RomData, size_t(RomSize)})) Modified = true;
+  const std::string ext = FileExt.toStdString();
+  if (ApplyHeaderFix(ext, Bytes())) {
+    Modified = true;
+    const HeaderFixBytes fixed = HeaderFixBytesOf(ext);
+    Workspace->TilesWritten(this, int64_t(fixed.First), int64_t(fixed.First + fixed.Count));
+  }
   SaveOptions options;
   // A file deleted while its view was open comes back with the mode it had.
   options.ModeIfMissing = FileMode;
-  const SaveResult saved = SaveWithProgress(name, {RomData, size_t(RomSize)}, options);
+  const SaveResult saved = SaveWithProgress(name, Bytes(), options);
   if (!saved.Saved) {
+    if (itsOwnFile) FileTouchedBySave(name);
     // The old bytes are in the file, or in the backup the message names; the edits stay in the view.
+    ShowModified();  // a header fix may have made it modified
     MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν αποθηκεύτηκε. %2\n(%3)")
                    .arg(name, OldBytesSentence(saved), QString::fromStdString(SystemErrorText(saved.Error))),
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
@@ -31,11 +38,14 @@ bool TChildForm::SaveImage(const QString& name) {
   }
   FileMode = saved.Mode;
   Modified = false;
+  FileWritten(name);
+  ShowModified();
   return true;
 }
 
 void TChildForm::FormClose(TCloseAction& action) {
   if (!Modified) {
+    DropJournal();  // nothing unsaved to keep
     MainForm->CloseAccepted = true;
     action = caFree;
     return;
@@ -52,6 +62,7 @@ void TChildForm::FormClose(TCloseAction& action) {
       }
       break;
     case IDNO:
+      DropJournal();  // the edits are given up
       MainForm->CloseAccepted = true;
       action = caFree;
       break;
@@ -60,18 +71,6 @@ void TChildForm::FormClose(TCloseAction& action) {
       action = caNone;
       break;
   }
-}
-
-void TChildForm::FormDestroy() {
-  ClipForm->ForgetView(this);
-  if (EditForm->OwnerView == this) EditForm->ClearTile(nullptr);
-  MainForm->ForgetDragView(this);
-  if (MainForm->ActiveView == this) {
-    MainForm->ActiveView = nullptr;
-    PalForm->Detach();
-  }
-  if (MainForm->MDIChildCount() == 1) MainForm->EnterNoImageState();
-  MainForm->RemoveView(this);
 }
 
 void TMainForm::Save1Click() {
@@ -87,14 +86,15 @@ void TMainForm::SaveAs1Click() {
   if (ExtensionPartOf(chosen).isEmpty()) chosen += ExtensionPartOf(view->FileName);
   const QString previous = view->FileName;
   const std::optional<mode_t> previousMode = view->FileMode;
+  const bool itsOwnFile = TChildForm::SameFile(chosen, previous);
   view->FileName = chosen;
-  view->FileMode.reset();  // a new name is a new file, made as new files are
-  if (!view->SaveImage(view->FileName)) {
+  if (!itsOwnFile) view->FileMode.reset();  // a new name is a new file, made as new files are
+  if (!view->SaveImage(view->FileName, itsOwnFile)) {
     view->FileName = previous;  // the view still belongs to the file it came from
     view->FileMode = previousMode;
     return;
   }
-  view->setWindowTitle(NamePartOf(view->FileName));
+  view->ShowCaption();
 }
 
 }  // namespace vorbelle

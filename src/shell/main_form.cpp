@@ -23,11 +23,13 @@
 #include "shell/about_form.h"
 #include "image/file_name_ui.h"
 #include "shell/help_file_ui.h"
+#include "shell/title_bar_press_ui.h"
 #include "image/read_whole_file.h"
-#include "shell/tool_glyphs_ui.h"
+#include "platform/tool_glyphs.h"
 #include "view/child_form.h"
 #include "view/offset_text.h"
 #include "view/view_placement.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -48,6 +50,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(MdiArea);
   connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
+  connect(Workspace, &TWorkspace::ViewClosing, this, &TMainForm::ViewClosing);
 
   BuildMenus();
   BuildToolBar();
@@ -62,16 +65,8 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate() {
-  // The plane table is a compile-time constant; nothing to build here.
-  DragTile.TileWidth = DragTile.TileHeight = 8;
-  DragTile.ColCount = DragTile.RowCount = 1;
-  CreateTileDib(DragTile);
-  DragTile.SrcRow = DragTile.SrcCol = 0;
-  DragTile.EncodeSkipTiles = 0;
-  DragTile.EncodeCols = DragTile.EncodeRows = 1;
-  DragTile.DestRow = DragTile.DestCol = 0;
-  DragTile.SkipTiles = 0;
-  DragTile.DecodeCols = DragTile.DecodeRows = 1;
+  // The plane table is a compile-time constant and the drag tile the
+  // workspace's; nothing to build here.
   HelpFile = FindHelpFile(QDir::currentPath(), QCoreApplication::applicationDirPath());
 }
 
@@ -110,8 +105,7 @@ void TMainForm::BuildMenus() {
     for (int i = 0; i < MDIChildCount(); ++i) {
       TChildForm* view = Views[size_t(i)];
       if (view->Released()) continue;
-      QAction* item = WindowMenu->addAction(
-          QStringLiteral("&%1 %2").arg(i + 1).arg(view->windowTitle()));
+      QAction* item = WindowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(NamePartOf(view->FileName)));
       item->setProperty("viewList", true);
       item->setCheckable(true);
       item->setChecked(view == active);
@@ -263,7 +257,10 @@ void TMainForm::BuildDialogs() {
 
 void TMainForm::AddView(TChildForm* view) { Views.push_back(view); }
 
-void TMainForm::RemoveView(TChildForm* view) {
+void TMainForm::ViewClosing(TOpenImage* image) {
+  auto* view = dynamic_cast<TChildForm*>(image);
+  if (!view) return;
+  if (MDIChildCount() == 1 && Views.front() == view) EnterNoImageState();
   std::erase(Views, view);
 }
 
@@ -278,10 +275,16 @@ TChildForm* TMainForm::ActiveMDIChild() const {
 }
 
 void TMainForm::SubWindowActivated(QMdiSubWindow* window) {
+  ShowSaveState();
   auto* view = window ? qobject_cast<TChildForm*>(window->widget()) : nullptr;
   if (!view || view->Released()) return;
   MergeMenus(view);
   if (view->OnActivateSet) view->FormActivate();
+}
+
+void TMainForm::ShowSaveState() {
+  const TChildForm* view = ActiveMDIChild();
+  SaveSpdBtn->setEnabled(view && view->Modified);
 }
 
 void TMainForm::DestroyAllViews() {
@@ -297,6 +300,8 @@ void TMainForm::DestroyAllViews() {
 void TMainForm::SetStatusPanel(int panel, const QString& text) {
   StatusPanels[size_t(panel)]->setText(text);
 }
+
+void TMainForm::ShowNote(const QString& text) { statusBar()->showMessage(text, 8000); }
 
 QString TMainForm::StatusPanel(int panel) const { return StatusPanels[size_t(panel)]->text(); }
 
@@ -322,20 +327,22 @@ void TMainForm::OpenImage(const QString& name) {
   auto* view = new TChildForm();
   const int32_t result = view->LoadImage(name);
   if (result == 1) {
+    view->RecoverUnsavedEdits();
     QMdiSubWindow* sub = MdiArea->addSubWindow(view);
     sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                         Qt::WindowCloseButtonHint);
     sub->setWindowIcon(AppIcon());
+    LetPressesHitTheTitleBar(sub);
     sub->show();
     view->LayoutView();
     PlaceView(sub);
-    view->setWindowTitle(NamePartOf(view->FileName));
+    view->ShowCaption();
     MdiArea->setActiveSubWindow(sub);  // merges the view's menus
     view->OnActivateSet = true;
     view->FormActivate();
     view->setFocus();
-    SaveSpdBtn->setEnabled(true);
+    ShowSaveState();
     ZoomInSpdBtn->setEnabled(true);
     ZoomOutSpdBtn->setEnabled(true);
     GridSpdBtn->setEnabled(true);
@@ -401,8 +408,7 @@ void TMainForm::EnterNoImageState() {
   ClipForm->hide();
   EditForm->hide();
   for (int i = 0; i < 3; ++i) SetStatusPanel(i, QString());
-  ActiveView = nullptr;
-  PalForm->Detach();
+  Workspace->SetActiveView(nullptr);
   MergeMenus(nullptr);
 }
 
@@ -410,6 +416,7 @@ void TMainForm::EnterNoImageState() {
 
 void TMainForm::FileMenuClick() {
   TChildForm* view = ActiveMDIChild();
+  ShowSaveState();
   Save1->setEnabled(view && view->Modified);
   Close1->setEnabled(view != nullptr);
   SaveAs1->setEnabled(view != nullptr);

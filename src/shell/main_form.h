@@ -1,12 +1,12 @@
 #pragma once
-// TMainForm: the MDI frame. It owns what all views share: the tool windows'
-// target (ActiveView), the tile clipboard, the drag tile and the dialogs.
+// TMainForm: the MDI frame: its menus, tool buttons, status bar and dialogs,
+// and the list of open views. What the windows share (the window the tool
+// windows serve, the tile clipboard, the drag) is the workspace's.
 
 #include <QMainWindow>
 #include <array>
 #include <vector>
 
-#include "codec/tile_bitmap.h"
 #include "platform/platform.h"
 
 class QAction;
@@ -19,6 +19,7 @@ class QToolButton;
 namespace vorbelle {
 
 class TChildForm;
+class TOpenImage;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -26,22 +27,7 @@ class TMainForm : public QMainWindow {
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // --- shared state ---
-  QWidget* ActiveView = nullptr;  // a TChildForm or the arranger
-  // The last picked tile (the drag source) and the tile the last drop onto a
-  // view overwrote are named by view and byte offset, never by pointers into
-  // the views' bytes. A view's destruction drops both (ForgetDragView).
-  TChildForm* DragView = nullptr;  // none until the first pick
-  TChildForm* DropUndoView = nullptr;
-  int32_t DropUndoOffset = 0;
-  std::array<uint8_t, 32> DropUndoBytes{};
-  int32_t DropUndoLength = 0;
-  bool DropUndoValid = false;
-  int32_t DragOffset = 0;
-  TTileBitmap ClipTiles;
-  TTileBitmap DragTile;  // Format, BitsPerPixel, BytesPerTile: the drag source's
   bool CloseAccepted = false;
-  bool ClipFull = false;
   QString HelpFile;
 
   // --- controls ---
@@ -107,28 +93,23 @@ class TMainForm : public QMainWindow {
   // The main window's OnClose; false keeps the program running.
   bool FormClose();
 
+  // A note in the status bar for a while, over the panels.
+  void ShowNote(const QString& text);
   // Status bar panel text.
   void SetStatusPanel(int panel, const QString& text);
   QString StatusPanel(int panel) const;
 
-  // --- the tile drag (arranger/tile_drag_form.cpp) ---
-  // Makes the tile at offset of the view, read in format f, the drag source.
-  void SetDragSource(TChildForm* view, int32_t offset, TTileFormat f);
-  // Decodes the drag source's bytes as they are now into DragTile; false
-  // when there is no source.
-  bool DecodeDragTile();
-  // A view goes away: the drag source and the drop undo in it are dropped.
-  void ForgetDragView(const TChildForm* view);
-
-  // Called by a view when it is created and destroyed.
+  // Called by a view when it is created; its end (the workspace's
+  // ViewClosing) removes it.
   void AddView(TChildForm* view);
-  void RemoveView(TChildForm* view);
   // Shows the palette window, the arranger and the tile editor, in that order.
   void ShowToolWindows();
   // Shows the no-image state: Window menu, tool windows, buttons, panels.
   void EnterNoImageState();
   // Destroys every view at once, without questions (program shutdown).
   void DestroyAllViews();
+  // The Save button is enabled exactly when File > Save is: the active view is modified.
+  void ShowSaveState();
   // Rebuilds the menu bar: File, the view's menus, Window, Help.
   void MergeMenus(TChildForm* view);
 
@@ -144,6 +125,8 @@ class TMainForm : public QMainWindow {
   void SubWindowActivated(QMdiSubWindow* window);
   // Moves a new view where the tool windows hide the least of it.
   void PlaceView(QMdiSubWindow* sub);
+  // A view goes away: the last one leaves the no-image state behind.
+  void ViewClosing(TOpenImage* image);
 
   std::vector<TChildForm*> Views;
 };

@@ -7,9 +7,11 @@
 #include "palette/pal_form.h"
 #include "platform/platform.h"
 #include "shell/about_form.h"
+#include "shell/keyboard_return_ui.h"
 #include "shell/main_form.h"
-#include "shell/tool_glyphs_ui.h"
+#include "platform/tool_glyphs.h"
 #include "view/goto_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -30,12 +32,14 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void CreateForms() {
+  Workspace = new TWorkspace();  // before the windows, which listen to it
   MainForm = new TMainForm();
   GotoForm = new TGotoForm(MainForm);
   PalForm = new TPalForm(MainForm);
   EditForm = new TEditForm(MainForm);
   ClipForm = new TClipForm(MainForm);
   AboutForm = new TAboutForm(MainForm);
+  new TKeyboardReturn({PalForm, EditForm, ClipForm}, MainForm);
 }
 
 void DestroyForms() {
@@ -48,6 +52,8 @@ void DestroyForms() {
   EditForm = nullptr;
   ClipForm = nullptr;
   AboutForm = nullptr;
+  delete Workspace;  // after every window that listens to it
+  Workspace = nullptr;
 }
 
 }  // namespace vorbelle

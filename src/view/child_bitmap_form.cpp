@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "shell/main_form.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -89,7 +90,10 @@ bool TChildForm::ReadPictureIntoClipboard(const QString& name) {
       break;
     case PictureReadResult::Status::Ok:
       // A picture narrower or lower than one tile has nothing to place either.
-      if (TilesFromPicture(*ClipTiles, read.picture, TileWidth, TileHeight)) return true;
+      if (TilesFromPicture(Workspace->ClipTiles, read.picture, TileWidth, TileHeight)) {
+        Workspace->ClipboardWritten(false);  // to be placed at once; Paste does not take it
+        return true;
+      }
       why = QString::fromStdString(PictureWithoutTilesText(path, read.picture.Width, read.picture.Height));
       break;
   }

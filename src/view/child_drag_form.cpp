@@ -4,58 +4,47 @@
 #include <cstring>
 
 #include "arranger/clip_form.h"
-#include "arranger/drag_label_widget.h"
+#include "arranger/tile_drag_ui.h"
 #include "codec/encode.h"
-#include "editor/edit_form.h"
-#include "shell/main_form.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
-void TChildForm::StartTileDrag(int x, int y) {
+void TChildForm::StartTileDrag(int x, int y, Qt::MouseButton button) {
   if (!CurrentTile) return;
-  MainForm->DropUndoValid = false;  // a new pick ends the chance to undo the last drop
-  MainForm->SetDragSource(this, *CurrentTile, TileFormat);
-  DragLabel->BeginDrag({x, y});
+  Workspace->DropUndoValid = false;  // a new pick ends the chance to undo the last drop
+  Workspace->SetDragSource(this, *CurrentTile, TileFormat);
+  TileDrag->BeginDrag({x, y}, button);
 }
 
-bool TChildForm::FormDragOver(int, int) { return true; }
+// A view whose close was accepted takes nothing while its deletion waits.
+bool TChildForm::FormDragOver(int, int) { return !Released(); }
 
 void TChildForm::FormDragDrop(int x, int y) {
   // Beside the tiles, or a tile that runs past the end: nothing is written.
   const std::optional<int32_t> target = TileAt(x, y);
   if (!target) return;
-  TMainForm& main = *MainForm;
-  if (!main.DecodeDragTile()) return;  // read from the source's bytes as they are now
+  TWorkspace& ws = *Workspace;
+  if (!ws.DecodeDragTile()) return;  // read from the source's bytes as they are now
   const int32_t o = *target;
-  main.DropUndoView = this;
-  main.DropUndoOffset = o;
-  main.DropUndoLength = BytesPerTile;
-  std::memcpy(main.DropUndoBytes.data(), RomData + o, size_t(BytesPerTile));
-  main.DropUndoValid = true;
+  ws.KeepDropUndo(this, o, BytesPerTile);
   // Through the colour indexes into this view's format: a shallower format
   // keeps their low bits.
-  SetEncodeFormat(main.DragTile, TileFormat);
-  EncodeTiles(main.DragTile, RomData + o);
+  SetEncodeFormat(ws.DragTile, TileFormat);
+  EncodeTiles(ws.DragTile, RomData + o);
   Modified = true;
-  EditForm->TileBytesWritten(this, o, o + BytesPerTile);
-  DecodePage();
-  FormPaint();
+  ws.TilesWritten(this, o, o + BytesPerTile);
 }
 
 void TChildForm::Undodrop1Click() {
-  TMainForm& main = *MainForm;
-  if (!main.DropUndoValid) return;
-  main.DropUndoValid = false;
-  TChildForm* target = main.DropUndoView;
-  const int32_t o = main.DropUndoOffset;
-  const int32_t length = main.DropUndoLength;
-  if (!target || int64_t(o) + length > target->RomSize) return;
-  target->RestoreBytes(o, {main.DropUndoBytes.data(), size_t(length)});
-  // The arranger's cells stay as they are. The editor shows the
-  // restored pixels only when its own tile was overwritten, so that its next
-  // stroke does not write the drop back.
-  EditForm->TileBytesWritten(target, o, o + length);
+  TWorkspace& ws = *Workspace;
+  if (!ws.DropUndoValid) return;
+  ws.DropUndoValid = false;
+  // Announced like every write: the view, the arranger's cells and the tile
+  // editor show the restored tile.
+  ws.RestoreBytes(ws.DropUndoView, ws.DropUndoOffset,
+                  {ws.DropUndoBytes.data(), size_t(ws.DropUndoLength)});
 }
 
 void TChildForm::ClearArranger1Click() { ClipForm->ClearCells(); }

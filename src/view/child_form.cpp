@@ -11,20 +11,24 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWheelEvent>
 
-#include "arranger/drag_label_widget.h"
+#include "arranger/tile_drag_ui.h"
 #include "codec/image_blocks.h"
-#include "platform/stretch_dib.h"
 #include "editor/edit_form.h"
-#include "palette/pal_form.h"
+#include "image/file_name_ui.h"
 #include "image/read_whole_file.h"
 #include "image/save_file.h"
-#include "image/file_name_ui.h"
+#include "journal/journal.h"
+#include "palette/pal_form.h"
+#include "palette/palette_row.h"
+#include "platform/stretch_dib.h"
 #include "shell/main_form.h"
 #include "shell/menu_item_ui.h"
 #include "view/offset_text.h"
 #include "view/view_scroll_bar_widget.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -47,7 +51,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   setPalette(background);
   setAutoFillBackground(true);
 
-  DragLabel = new TDragLabel(Qt::yellow, this);
+  TileDrag = new TTileDrag(this);
   ScrollBar = new TViewScrollBar(Qt::Vertical, this);
   ScrollBar->setFocusPolicy(Qt::NoFocus);
   ScrollBar->setRange(0, 2147483647);
@@ -60,7 +64,10 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
 
   BuildMenus();
 
-  ClipTiles = &MainForm->ClipTiles;
+  connect(Workspace, &TWorkspace::TileBytesChanged, this,
+          [this](TOpenImage* view, int64_t begin, int64_t end) {
+            if (view == this) BytesChanged(begin, end);
+          });
   MainForm->AddView(this);
 }
 
@@ -141,6 +148,8 @@ int32_t TChildForm::LoadImage(const QString& name) {
     case ReadResult::Status::CannotOpen: return -1;
     case ReadResult::Status::TooLarge: return -2;
   }
+  DiskState = FingerprintOf(read.stat, read.statTakenAt, read.bytes);
+  Journal = std::make_unique<TJournal>(name.toStdString(), DiskState);
   Rom = std::move(read.bytes);
   FileMode = PermissionBitsOf(FileName.toStdString());
   RomSize = int32_t(Rom.size());
@@ -180,10 +189,12 @@ void TChildForm::FormActivate() {
   MainForm->SetStatusPanel(0, QString::fromStdString(SizeText(RomSize)));
   UpdateStatusOffset();
   MainForm->SetStatusPanel(2, QString::fromUtf8(FormatInfo(TileFormat).StatusName));
-  MainForm->ActiveView = this;
-  PalForm->HandIn(&TileBitmap, &Palette, FGIndex, BGIndex, BitsPerPixel, PaletteRow,
-                  PaletteCount);
+  Workspace->SetActiveView(this);
   PalForm->RefreshPalette();
+  // Once the activation is over: a question of its own may come of it.
+  QTimer::singleShot(0, this, [this] {
+    if (!released_) CheckFileOnDisk();
+  });
 }
 
 // --- format ---
@@ -213,14 +224,15 @@ void TChildForm::SetFormat(TTileFormat f) {
   TileBitmap.SkipTiles = 0;
   TileBitmap.DecodeCols = Cols;
   TileBitmap.DecodeRows = Rows;
-  if (Offset != before) DropSelection();  // the page moved: no scroll signal tells it
+  if (Offset != before) EndSelection();  // the page moved: no scroll signal tells it
 }
 
 void TChildForm::Genesis1Click(QAction* sender) {
+  const int32_t oldBpp = BitsPerPixel;
   SetFormat(TTileFormat(sender->data().toInt()));
   MainForm->SetStatusPanel(2, QString::fromUtf8(FormatInfo(TileFormat).StatusName));
   DecodePage();
-  RescalePaletteRowAndRefresh();
+  RescalePaletteRowAndRefresh(oldBpp);
 }
 
 // --- geometry and painting ---
@@ -235,14 +247,27 @@ bool TChildForm::OnPage(int32_t offset) const {
   return Offset <= offset && int64_t(offset) < int64_t(Offset) + BytesPerPage;
 }
 
-void TChildForm::RestoreBytes(int32_t offset, std::span<const uint8_t> old) {
-  uint8_t* at = RomData + offset;
-  if (std::memcmp(at, old.data(), old.size()) != 0) Modified = true;
-  std::memcpy(at, old.data(), old.size());
-  if (int64_t(offset) + int64_t(old.size()) > Offset && int64_t(offset) < int64_t(Offset) + BytesPerPage) {
-    DecodePage();
-    FormPaint();
-  }
+bool TChildForm::OnPage(int64_t begin, int64_t end) const {
+  return begin < int64_t(Offset) + BytesPerPage && end > Offset;
+}
+
+void TChildForm::BytesChanged(int64_t begin, int64_t end) {
+  ShowModified();
+  JournalBytes(begin, end);
+  if (!OnPage(begin, end)) return;
+  DecodePage();
+  FormPaint();
+}
+
+void TChildForm::ShowCaption() {
+  // "[*]" is where the window system's caption shows the modified mark.
+  setWindowTitle(NamePartOf(FileName) + QStringLiteral("[*]"));
+  ShowModified();
+}
+
+void TChildForm::ShowModified() {
+  setWindowModified(Modified);
+  MainForm->ShowSaveState();
 }
 
 void TChildForm::LayoutView() {
@@ -262,7 +287,7 @@ void TChildForm::LayoutView() {
     // and the selection goes as with any scroll.
     if (Offset != before) {
       UpdateStatusOffset();
-      DropSelection();
+      EndSelection();
     }
   }
   CellWidth = TileWidth * Zoom;
@@ -367,6 +392,12 @@ void TChildForm::Gridlines1Click() {
 }
 
 // --- destruction ---
+
+void TChildForm::FormDestroy() {
+  // Every window that shows this view's bytes or serves it lets it go; the
+  // main window leaves the no-image state behind the last one.
+  Workspace->CloseView(this);
+}
 
 void TChildForm::closeEvent(QCloseEvent* event) {
   TCloseAction action = caFree;

@@ -1,23 +1,27 @@
 #pragma once
 // TChildForm: the ROM view, one per open image. It owns the image bytes, the
-// page geometry and its decoded tiles, the palette and the undo history.
+// page geometry and its decoded tiles, the palette and the undo history (the
+// bytes, undo and palette as the open image and palette target the tool
+// windows see).
 
 #include <sys/types.h>
 
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "arranger/tile_drop_target.h"
 #include "codec/tile_bitmap.h"
-#include "editor/tile_undo.h"
-#include "image/image_bytes.h"
 #include "palette/colour.h"
 #include "platform/virtual_keys.h"
 #include "view/cell_grid.h"
 #include "view/scroll_range.h"
+#include "journal/file_fingerprint.h"
+#include "workspace/open_image.h"
 
 class QAction;
 class QActionGroup;
@@ -26,43 +30,36 @@ class QScrollBar;
 
 namespace vorbelle {
 
-class TDragLabel;
+class TJournal;
 class TPasteBlock;
+class TTileDrag;
 
 // What a close request decides.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
-class TChildForm : public QWidget {
+class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   Q_OBJECT
  public:
   explicit TChildForm(QWidget* parent = nullptr);  // FormCreate
   ~TChildForm() override;                          // FormDestroy
 
-  // --- the image ---
-  ImageBytes Rom;  // exactly RomSize bytes; never moves while the view lives
-  uint8_t* RomData = nullptr;
-  int32_t RomSize = 0;
+  // --- the image (its bytes, Modified and the undo history: TOpenImage) ---
   QString FileName;
   QString FileExt;  // upper-cased extension at opening, dot included
   QString PaletteFileName;
-  bool Modified = false;
   // The permission bits of FileName when it was opened or last saved: a file
   // deleted meanwhile is saved with them.
   std::optional<mode_t> FileMode;
-  TTileBitmap* ClipTiles = nullptr;
+  // The file as it was read or last written: another program's change shows against it.
+  TFileFingerprint DiskState;
+  // The unsaved edits, kept in a journal for when the program dies.
+  std::unique_ptr<TJournal> Journal;
 
-  // --- tile editor history ---
-  TTileUndoStack Undo;
-
-  // --- palette ---
-  TPalette Palette{};
+  // --- palette (its entries, indexes and row: TPaletteTarget) ---
   bool PaletteModified = false;
   int32_t PaletteEntrySize = 0;
   int32_t PaletteCount = 0;
   TPaletteFormat PaletteFormat = pfRGB;
-  int32_t PaletteRow = 0;
-  uint8_t FGIndex = 1;
-  uint8_t BGIndex = 0;
 
   // --- position, format and geometry ---
   int32_t Offset = 0;
@@ -100,7 +97,7 @@ class TChildForm : public QWidget {
   bool PasteMoving = false;  // a button is held on the block, which follows the mouse
 
   // --- controls ---
-  TDragLabel* DragLabel = nullptr;  // the source of drags that start here
+  TTileDrag* TileDrag = nullptr;  // the drags that start here
   QScrollBar* ScrollBar = nullptr;
   QMenu* Edit1 = nullptr;
   QAction* Undodrop1 = nullptr;
@@ -152,19 +149,21 @@ class TChildForm : public QWidget {
   void DecodePage();
   // Whether the byte offset lies on the page now shown.
   bool OnPage(int32_t offset) const;
-  // Puts old bytes back at offset, as an undo does, and shows them when they
-  // lie on the page. Undo never clears Modified; after a save it sets it, as
-  // any change of the bytes does, or closing would drop the undone state
-  // without a question.
-  void RestoreBytes(int32_t offset, std::span<const uint8_t> old);
+  // Whether any byte of [begin, end) lies on the page now shown.
+  bool OnPage(int64_t begin, int64_t end) const;
+  // The byte offset of page cell (col, row): where its tile starts.
+  int64_t CellOffset(int32_t col, int32_t row) const {
+    return int64_t(Offset) + int64_t(row) * BytesPerRow + int64_t(col) * BytesPerTile;
+  }
 
   // --- palette ---
   void SetPaletteFormat(TPaletteFormat f);
   void RGB1Click(QAction* sender);
   void N161Click(QAction* sender);
   void CheckEntriesItem(int32_t count);
-  // Keeps the first colour of the row after a depth change, then refreshes.
-  void RescalePaletteRowAndRefresh();
+  // Keeps the first colour of the row after a change from a depth of oldBpp
+  // bits per pixel, then shows the row.
+  void RescalePaletteRowAndRefresh(int32_t oldBpp);
   bool LoadPalette(const QString& name);
   bool SavePalette(const QString& name);
   // Where a palette named so is saved: a save state's name becomes ".VRP".
@@ -197,10 +196,10 @@ class TChildForm : public QWidget {
 
   // --- single-tile drag-and-drop (child_drag_form.cpp) ---
   // The picked tile becomes the drag source, and its drag may begin.
-  void StartTileDrag(int x, int y);
-  bool FormDragOver(int x, int y);
+  void StartTileDrag(int x, int y, Qt::MouseButton button);
+  bool FormDragOver(int x, int y) override;
   // Writes the drag source's tile, in this view's format, at the point.
-  void FormDragDrop(int x, int y);
+  void FormDragDrop(int x, int y) override;
   void Undodrop1Click();
   void ClearArranger1Click();
 
@@ -212,7 +211,7 @@ class TChildForm : public QWidget {
   void ShowCells(const CellRect& cells);
   QRect PixelsOf(const CellRect& cells) const;  // on the back buffer
   // Ends the selection: it is no longer drawn, nor dragged.
-  void DropSelection();
+  void EndSelection();
   void Edit1Click();
   void Copy1Click();
   void Paste1Click();
@@ -226,6 +225,8 @@ class TChildForm : public QWidget {
   void CommitPaste();
   // Drops the waiting block unwritten.
   void CancelPaste();
+  // The block stops waiting: false when none waited. Shared by both ends of a placement.
+  bool EndPlacing();
 
   // --- bitmap export and import ---
   // Writes the selected block, as decoded on the page, to the picture file
@@ -242,14 +243,51 @@ class TChildForm : public QWidget {
   // the clipboard unchanged, when the file holds no whole tile of a picture.
   bool ReadPictureIntoClipboard(const QString& name);
 
+  // --- the file on disk and the journal of unsaved edits (child_disk_form.cpp) ---
+  // Before a save writes over the view's own file: true when it may (the file
+  // is as it was, vanished, or the user answered to overwrite what another
+  // program wrote). Cancelling writes nothing and keeps Modified.
+  bool MayOverwriteFile();
+  // At activation: when another program changed the file, offers to read it
+  // again (an unmodified view) or says so once (a modified one).
+  void CheckFileOnDisk();
+  // Reads the file again, keeping offset, format, zoom and palette; false,
+  // with the reason shown, when it cannot be read.
+  bool ReloadImage();
+  // At opening: offers back the unsaved edits a crash left in the journal.
+  void RecoverUnsavedEdits();
+  // The bytes were saved to name: the journal starts again from that file.
+  void FileWritten(const QString& name);
+  // A failed save of the view's own file left it as it is now: the next save
+  // does not take that for another program's change.
+  void FileTouchedBySave(const QString& name);
+  // Whether another program wrote the view's file since it was read or written.
+  TDiskCheck CheckOwnFile();
+  // The edits are given up (closing without saving): the journal goes.
+  void DropJournal();
+  // Whether two names are one file: the same name, or the same device and inode.
+  static bool SameFile(const QString& a, const QString& b);
+
   // --- saving and closing ---
   // Applies the header fix and writes the image; false (with a message shown)
-  // when the file could not be written, and Modified then stays true.
-  bool SaveImage(const QString& name);
+  // when the file could not be written, or the user kept another program's
+  // change of it (when it is the view's own file), and Modified then stays true.
+  bool SaveImage(const QString& name, bool itsOwnFile = true);
   void FormClose(TCloseAction& action);
+  // The caption: the file's name, marked while the bytes differ from the file.
+  void ShowCaption();
+  // Shows whether the view is modified: the caption's mark and the save commands.
+  void ShowModified();
   // Asks the view to close; true when it agreed (it is then released).
   bool RequestClose();
   bool Released() const { return released_; }
+
+  // --- as the tool windows' target ---
+  TTileBitmap& ColourTable() override { return TileBitmap; }
+  int32_t PaletteBitsPerPixel() const override { return BitsPerPixel; }
+  int32_t PaletteEntryCount() const override { return PaletteCount; }
+  void PaletteApplied() override { FormPaint(); }
+  void PaletteEdited() override { PaletteModified = true; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -272,10 +310,19 @@ class TChildForm : public QWidget {
   void SetScrollSteps();
   QSize sizeHint() const override;
   void FormDestroy();
+  // The road: bytes of this view's image changed; the page shows them and
+  // the journal keeps them.
+  void BytesChanged(int64_t begin, int64_t end);
+  void JournalBytes(int64_t begin, int64_t end);
+  // Shows the palette row in the colour table when the palette window does
+  // not serve this view (it does so itself when it does).
+  void ShowOwnPaletteRow();
 
   bool resizeAttached_ = true;
   QSize clientSize_;
   bool released_ = false;
+  bool journalNoted_ = false;  // the journal's failure was told once
+  std::optional<TFileFingerprint> diskChangeTold_;  // the change of the file on disk told once
   std::vector<uint8_t> pageTail_;  // zero-padded copy of a page that runs past the end
 };
 

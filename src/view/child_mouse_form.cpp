@@ -8,6 +8,7 @@
 #include "editor/edit_form.h"
 #include "shell/main_form.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -28,15 +29,14 @@ void TChildForm::FormMouseDown(Qt::MouseButton button, TShiftState, int x, int y
     SelShown = true;
     return;
   }
-  DropSelection();
-  if (PickTile(x, y)) StartTileDrag(x, y);
+  EndSelection();
+  if (PickTile(x, y)) StartTileDrag(x, y, button);
 }
 
 std::optional<int32_t> TChildForm::TileAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= Cols * CellWidth || y >= Rows * CellHeight) return std::nullopt;
-  const int64_t offset =
-      int64_t(Offset) + int64_t(y / CellHeight) * BytesPerRow + int64_t(x / CellWidth) * BytesPerTile;
-  if (offset + BytesPerTile > RomSize) return std::nullopt;  // not wholly inside the image
+  const int64_t offset = CellOffset(x / CellWidth, y / CellHeight);
+  if (!HoldsTile(offset, BytesPerTile)) return std::nullopt;  // not wholly inside the image
   return int32_t(offset);
 }
 
@@ -68,9 +68,14 @@ void TChildForm::FormMouseUp(Qt::MouseButton button, TShiftState, int, int) {
 }
 
 void TChildForm::mousePressEvent(QMouseEvent* event) {
-  // While one image is open there is no other view to activate: a press on it
-  // brings back a tool window that a window manager closed, as an activation does.
-  MainForm->ShowToolWindows();
+  // A press serves the view as its activation would, also where the window
+  // system activates nothing: with one image open there is no other view to
+  // activate after the arranger took the tool windows. It brings back a tool
+  // window that a window manager closed, too.
+  if (Workspace->ActiveView() != this && OnActivateSet)
+    FormActivate();
+  else
+    MainForm->ShowToolWindows();
   setFocus();
   const QPoint p = event->position().toPoint();
   FormMouseDown(event->button(), ShiftState(*event), p.x(), p.y());

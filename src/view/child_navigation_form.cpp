@@ -32,7 +32,7 @@ void TChildForm::ScrollBarScroll(int scrollCode, int& position) {
 void TChildForm::ScrollBarChange() {
   Offset = ScrollBar->value();
   UpdateStatusOffset();
-  DropSelection();
+  EndSelection();
   DecodePage();
   FormPaint();
 }
@@ -95,6 +95,7 @@ void TChildForm::FormKeyDown(int key, TShiftState shift) {
       MoveTo(int64_t(Offset) + BytesPerRow);
       return;
     case '1': {
+      const int32_t oldBpp = BitsPerPixel;
       SetFormat(NextTileFormat(TileFormat));
       if (Offset > Range().Max) {
         Offset = Range().Max;
@@ -104,7 +105,7 @@ void TChildForm::FormKeyDown(int key, TShiftState shift) {
       }
       DecodePage();
       MainForm->SetStatusPanel(2, QString::fromUtf8(FormatInfo(TileFormat).StatusName));
-      RescalePaletteRowAndRefresh();
+      RescalePaletteRowAndRefresh(oldBpp);
       return;
     }
     case VK_OEM_PLUS: MoveTo(int64_t(Offset) + 1); return;

@@ -5,15 +5,17 @@
 #include <QMenu>
 
 #include "arranger/clip_form.h"
+#include "image/file_name_ui.h"
+#include "image/read_whole_file.h"
+#include "image/system_error.h"
 #include "palette/pal_form.h"
 #include "palette/palette_file.h"
+#include "palette/palette_row.h"
 #include "platform/platform.h"
-#include "image/system_error.h"
-#include "image/read_whole_file.h"
-#include "image/file_name_ui.h"
-#include "shell/save_progress_ui.h"
 #include "shell/main_form.h"
+#include "shell/save_progress_ui.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -87,24 +89,22 @@ void TChildForm::N161Click(QAction* sender) {
   PaletteCount = sender->data().toInt();
   sender->setChecked(true);
   PaletteRow = 0;
-  if (MainForm->ActiveView == this) {
-    PalForm->Row = 0;
-    PalForm->EntryCount = PaletteCount;
-    PalForm->RefreshPalette();
-  }
+  if (Workspace->ActiveView() == this) PalForm->RefreshPalette();
 }
 
-void TChildForm::RescalePaletteRowAndRefresh() {
-  if (MainForm->ActiveView != this) {  // the palette window serves another window
-    FormPaint();
+void TChildForm::RescalePaletteRowAndRefresh(int32_t oldBpp) {
+  if (oldBpp != BitsPerPixel) PaletteRow = RescalePaletteRow(PaletteRow, oldBpp, BitsPerPixel);
+  ShowOwnPaletteRow();
+}
+
+void TChildForm::ShowOwnPaletteRow() {
+  if (Workspace->ActiveView() == this) {
+    PalForm->RefreshPalette();
     return;
   }
-  if (PalForm->BitsPerPixel != BitsPerPixel) {
-    PaletteRow = RescalePaletteRow(PaletteRow, PalForm->BitsPerPixel, BitsPerPixel);
-    PalForm->BitsPerPixel = BitsPerPixel;
-    PalForm->Row = PaletteRow;
-  }
-  PalForm->RefreshPalette();
+  // The palette window serves another window: the view shows its row itself.
+  WriteRowIntoColourTable(TileBitmap, Palette, 1 << BitsPerPixel, PaletteRow << BitsPerPixel);
+  FormPaint();
 }
 
 // --- palette files ---
@@ -130,10 +130,6 @@ bool TChildForm::LoadPalette(const QString& name) {
   CheckEntriesItem(PaletteCount);
   PaletteFileName = name;
   PaletteRow = 0;
-  if (MainForm->ActiveView == this) {  // a view being opened is not served yet
-    PalForm->Row = 0;
-    PalForm->EntryCount = PaletteCount;
-  }
   std::copy_n(parsed.Entries.begin(), PaletteCount, Palette.begin());
   return true;
 }
@@ -186,7 +182,7 @@ void TChildForm::Load1Click() {
   MainForm->OpenPalDialog.FileName = PaletteFileName;
   if (!MainForm->OpenPalDialog.Execute()) return;
   if (LoadPalette(MainForm->OpenPalDialog.FileName)) {
-    if (MainForm->ActiveView == this) PalForm->RefreshPalette();
+    if (Workspace->ActiveView() == this) PalForm->RefreshPalette();
   } else {
     MessageBox(QStringLiteral("Η παλέτα δεν φορτώθηκε"), QStringLiteral("Vorbelle"),
                MB_OK | MB_ICONERROR);

@@ -4,13 +4,11 @@
 
 #include <QScrollBar>
 
-#include "codec/encode.h"
 #include "codec/image_blocks.h"
-#include "editor/edit_form.h"
 #include "platform/platform.h"
-#include "shell/main_form.h"
 #include "view/child_form.h"
 #include "view/paste_block_widget.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -22,8 +20,8 @@ constexpr const char* kPlanesLostQuestion =
 }  // namespace
 
 void TChildForm::Paste1Click() {
-  if (!MainForm->ClipFull) return;
-  if (ClipTiles->BitsPerPixel > BitsPerPixel &&
+  if (!Workspace->ClipFull) return;
+  if (Workspace->ClipTiles.BitsPerPixel > BitsPerPixel &&
       MessageBox(QString::fromUtf8(kPlanesLostQuestion), QStringLiteral("Vorbelle"),
                  MB_ICONQUESTION | MB_YESNO) != IDYES)
     return;
@@ -38,7 +36,7 @@ void TChildForm::BeginPaste() {
   PasteMoving = false;
 
   PastePanel = new TPasteBlock(this);
-  PastePanel->SetBlock(*ClipTiles, Zoom);
+  PastePanel->SetBlock(Workspace->ClipTiles, Zoom);
   PastePanel->move(0, 0);
   PastePanel->OnMouseDown = [this](Qt::MouseButton b, TShiftState s, int x, int y) {
     PasteImageMouseDown(b, s, x, y);
@@ -80,37 +78,30 @@ void TChildForm::PasteImageMouseUp(Qt::MouseButton, TShiftState, int, int) {
   PasteRow = top / CellHeight;
 }
 
-void TChildForm::CommitPaste() {
-  if (!Placing || !PastePanel) return;
+bool TChildForm::EndPlacing() {
+  if (!Placing || !PastePanel) return false;
   Placing = false;
   PasteMoving = false;
   PastePanel->hide();
-  // Reckoned from the page shown now: a block placed before a scroll lands on
-  // the same screen cell of the new page.
-  const int64_t destination =
-      int64_t(Offset) + int64_t(PasteRow) * BytesPerRow + int64_t(PasteCol) * BytesPerTile;
-  TTileBitmap& block = PastePanel->Block;
-  block.SrcCol = 0;
-  block.SrcRow = 0;
-  block.EncodeSkipTiles = Cols - block.ColCount;
-  SetEncodeFormat(block, TileFormat);
-  block.EncodeCols = block.ColCount;
-  block.EncodeRows = block.RowCount;
-  EncodeTilesWithin(block, {RomData, size_t(RomSize)}, destination);
-  Modified = true;
-  // The tile editor shows the new pixels of its tile, so that its next
-  // stroke does not write the old ones back over the paste.
-  EditForm->TileBytesWritten(this, destination, destination + EncodeSpan(block));
-  DecodePage();
-  FormPaint();
+  PastePanel->FreeTiles();
+  return true;
 }
 
-void TChildForm::CancelPaste() {
+void TChildForm::CommitPaste() {
   if (!Placing || !PastePanel) return;
-  Placing = false;
-  PasteMoving = false;
-  PastePanel->hide();
+  // Reckoned from the page shown now: a block placed before a scroll lands on
+  // the same screen cell of the new page. Rows of the block follow the page's.
+  const ByteRange written =
+      EncodeBlockAt(PastePanel->Block, TileFormat, Bytes(), CellOffset(PasteCol, PasteRow), Cols);
+  EndPlacing();
+  Modified = true;
+  ShowModified();  // also when no tile of the block lay inside the image
+  // Announced: the page, the tile editor and the arranger's cells show the
+  // pasted pixels, so that none of them writes the old ones back over them.
+  Workspace->TilesWritten(this, written.Begin, written.End);
 }
+
+void TChildForm::CancelPaste() { EndPlacing(); }
 
 void TChildForm::KeepPasteOnPage() {
   if (!Placing || !PastePanel) return;

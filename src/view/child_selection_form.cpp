@@ -4,8 +4,8 @@
 #include <QAction>
 
 #include "codec/image_blocks.h"
-#include "shell/main_form.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 
@@ -24,7 +24,7 @@ QRect TChildForm::PixelsOf(const CellRect& cells) const {
 
 void TChildForm::ShowCells(const CellRect& cells) { update(PixelsOf(cells)); }
 
-void TChildForm::DropSelection() {
+void TChildForm::EndSelection() {
   SelShown = false;
   Selecting = false;
 }
@@ -33,7 +33,7 @@ void TChildForm::KeepSelectionOnPage() {
   if (!SelShown) return;
   const CellRect on = CellsOnPage(Selection(), Cols, Rows);
   if (on.Empty()) {
-    DropSelection();
+    EndSelection();
     return;
   }
   SetSelection(on);
@@ -44,16 +44,16 @@ void TChildForm::KeepSelectionOnPage() {
 void TChildForm::Edit1Click() {
   Copy1->setEnabled(SelShown);
   ExportBitmap1->setEnabled(SelShown);
-  Paste1->setEnabled(MainForm->ClipFull);
-  Undodrop1->setEnabled(MainForm->DropUndoValid);
+  Paste1->setEnabled(Workspace->ClipFull);
+  Undodrop1->setEnabled(Workspace->DropUndoValid);
 }
 
 void TChildForm::Copy1Click() {
   if (!SelShown) return;
   const int32_t w = Selection().Width();
   const int32_t h = Selection().Height();
-  const int64_t source = int64_t(Offset) + int64_t(SelTop) * BytesPerRow + int64_t(SelLeft) * BytesPerTile;
-  TTileBitmap& clip = *ClipTiles;
+  const int64_t source = CellOffset(SelLeft, SelTop);
+  TTileBitmap& clip = Workspace->ClipTiles;
   clip.TileWidth = TileWidth;
   clip.TileHeight = TileHeight;
   clip.ColCount = w;
@@ -69,8 +69,8 @@ void TChildForm::Copy1Click() {
   // Read again from the image bytes, not taken from the screen; past the end
   // of a short image the block holds colour 0, as the view shows there.
   std::vector<uint8_t> padded;
-  DecodeTilesWithin({RomData, size_t(RomSize)}, source, clip, padded);
-  MainForm->ClipFull = true;
+  DecodeTilesWithin(Bytes(), source, clip, padded);
+  Workspace->ClipboardWritten(true);
 }
 
 }  // namespace vorbelle

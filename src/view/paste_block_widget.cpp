@@ -23,27 +23,42 @@ TPasteBlock::TPasteBlock(QWidget* view) : QWidget(view) {
 void TPasteBlock::SetBlock(const TTileBitmap& tiles, int zoom) {
   CopyTileBitmap(Block, tiles);
   Zoom = zoom;
-  DrawPicture();
+  FitToZoom();
 }
 
 void TPasteBlock::SetZoom(int zoom) {
   if (zoom == Zoom) return;
   Zoom = zoom;
-  DrawPicture();
+  FitToZoom();
 }
 
-void TPasteBlock::DrawPicture() {
-  const QSize size(Block.PixelWidth() * Zoom, Block.PixelHeight() * Zoom);
-  PasteImage = QImage(size, QImage::Format_RGB32);
-  DrawTilesZoomed(PasteImage, Block, Zoom, std::nullopt);  // every pixel, so no fill first
-  resize(size);
+void TPasteBlock::FitToZoom() {
+  resize(Block.PixelWidth() * Zoom, Block.PixelHeight() * Zoom);
   update();
 }
 
+void TPasteBlock::FreeTiles() {
+  Block.Handle.reset();
+  Block.Bits = nullptr;
+  Block.ColCount = Block.RowCount = 0;
+  Block.ImageSize = 0;
+  strip_ = QImage();
+}
+
 void TPasteBlock::paintEvent(QPaintEvent* event) {
+  // In bands of a few rows: the memory a paint needs stays small, however
+  // large the block or the part of it that shows.
+  constexpr int kBandRows = 128;
   QPainter painter(this);
-  for (const QRect& asked : event->region())
-    painter.drawImage(asked.topLeft(), PasteImage, asked);
+  for (const QRect& asked : event->region()) {
+    for (int top = asked.top(); top <= asked.bottom(); top += kBandRows) {
+      const QRect band(asked.left(), top, asked.width(), std::min(kBandRows, asked.bottom() + 1 - top));
+      if (strip_.width() < band.width() || strip_.height() < band.height())
+        strip_ = QImage(std::max(strip_.width(), band.width()), kBandRows, QImage::Format_RGB32);
+      DrawTilesZoomedPart(strip_, {0, 0}, Block, Zoom, band);
+      painter.drawImage(band.topLeft(), strip_, QRect(QPoint(0, 0), band.size()));
+    }
+  }
 }
 
 void TPasteBlock::mousePressEvent(QMouseEvent* event) {

@@ -1,8 +1,8 @@
 #pragma once
 // TPasteBlock: a pasted block of tiles floating over a ROM view until a
-// press on the view writes it. It carries its own copy of the block and a
-// picture of it drawn once at the view's zoom; it reports its mouse events
-// to the view, which moves it.
+// press on the view writes it. It carries its own copy of the block and draws
+// at the view's zoom only the part that shows, at each paint; it reports its
+// mouse events to the view, which moves it.
 
 #include <QImage>
 #include <QWidget>
@@ -22,14 +22,14 @@ class TPasteBlock : public QWidget {
   // what is written is what the picture shows, whatever the clipboard
   // receives meanwhile.
   TTileBitmap Block;
-  // The block's picture at Zoom, in the block's own colours.
-  QImage PasteImage;
   int Zoom = 0;
 
-  // Takes a copy of the tiles and draws the picture at the zoom.
+  // Takes a copy of the tiles, shown at the zoom.
   void SetBlock(const TTileBitmap& tiles, int zoom);
-  // Draws the picture again at another zoom; nothing when it is the same.
+  // Shows the block at another zoom.
   void SetZoom(int zoom);
+  // The block stopped waiting: its tiles go at once.
+  void FreeTiles();
 
   // OnMouseDown, OnMouseMove, OnMouseUp: button, shift state, x, y in the
   // block's own coordinates.
@@ -44,7 +44,8 @@ class TPasteBlock : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  void DrawPicture();
+  void FitToZoom();
+  QImage strip_;  // a band of the picture being painted, reused from paint to paint
 };
 
 }  // namespace vorbelle

@@ -46,6 +46,12 @@ inline std::vector<uint8_t> TileIndexes(const TChildForm* v, int32_t offset, TTi
   return CellPixels(one, 0, 0);
 }
 
+// Pixels shown in palette row `row` of a depth: the row's bits above the index.
+inline std::vector<uint8_t> InRow(std::vector<uint8_t> pixels, int row, int bpp) {
+  for (uint8_t& p : pixels) p = uint8_t(p | (row << bpp));
+  return pixels;
+}
+
 inline std::vector<uint8_t> LowBits(std::vector<uint8_t> pixels, int bpp) {
   for (uint8_t& p : pixels) p = uint8_t(p & ((1 << bpp) - 1));
   return pixels;
@@ -56,6 +62,11 @@ inline std::vector<QRgb> ColourTable(const TTileBitmap& b) {
   std::vector<QRgb> out;
   for (const RgbQuad& q : b.Info.bmiColors) out.push_back(qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue));
   return out;
+}
+
+// Whether a cell shows the tile that starts at that offset of the view.
+inline bool Shows(const TArrangerCell& cell, const TOpenImage* view, int32_t offset) {
+  return !cell.Empty() && cell.View == view && cell.Offset == offset;
 }
 
 inline std::vector<uint8_t> ArrangerPixels(int c, int r) {

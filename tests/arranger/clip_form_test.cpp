@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "arranger/arranger_test_support.h"
-#include "arranger/drag_label_widget.h"
+#include "arranger/tile_drag_ui.h"
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
 #include "palette/palette_file.h"
@@ -22,10 +22,12 @@ using test::ArrangerCell;
 using test::ArrangerPixels;
 using test::Cell;
 using test::FormsTest;
+using test::InRow;
 using test::LowBits;
 using test::Mouse;
 using test::OffsetOf;
 using test::Place;
+using test::Shows;
 using test::TileIndexes;
 using Bytes = std::vector<uint8_t>;
 
@@ -70,10 +72,7 @@ class Arranger : public FormsTest {
   void Fill(TChildForm* view, int c, int r, int ac, int ar) {
     mouse.Drag(view, Cell(view, c, r), ClipForm, ArrangerCell(ac, ar));
   }
-  void Click(QWidget* w, Qt::MouseButton b, QPoint p) {
-    mouse.Press(w, b, p);
-    mouse.Release(w, b, p);
-  }
+  void Click(QWidget* w, Qt::MouseButton b, QPoint p) { mouse.Click(w, b, p); }
   // Gives a window the activation, as the window system does on a click.
   static void Activate(QWidget* w) {
     QApplication::setActiveWindow(w);
@@ -97,8 +96,7 @@ TEST_F(Arranger, StartsAsAnEmptyBoardOfTwentyFourBySixteenCells) {
   EXPECT_EQ(ClipForm->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
   EXPECT_FALSE(ClipForm->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(ClipForm->isVisible());
-  EXPECT_FALSE(ClipForm->DragLabel->isVisible());
-  EXPECT_EQ(ClipForm->DragLabel->text(), QStringLiteral("Drag"));
+  EXPECT_FALSE(ClipForm->TileDrag->Dragging());
   EXPECT_EQ(ClipForm->FGIndex, 1);
   EXPECT_EQ(ClipForm->BGIndex, 0);
   EXPECT_EQ(ClipForm->PaletteRow, 0);
@@ -142,7 +140,7 @@ TEST_F(Arranger, EmptyCellsAreBlackUntilThePaletteWindowAppliesARowThenGrey) {
   gb->Transfertoclipboard1->trigger();  // the transfer writes entries 0..15 only
   EXPECT_EQ(Shown(5, 5, 0, 0), kBlack);
   Activate(ClipForm);
-  ASSERT_EQ(MainForm->ActiveView, ClipForm);
+  ASSERT_EQ(Workspace->ActiveView(), ClipForm);
   EXPECT_EQ(Shown(5, 5, 0, 0), kGrey);
   EXPECT_EQ(Shown(23, 15, 7, 7), kGrey);
   // Clear and the closing of a view empty cells in the same grey.
@@ -156,17 +154,17 @@ TEST_F(Arranger, ActivationWithoutAFilledCellLeavesTheToolWindowsOnTheView) {
   OpenTwo();
   Activate(MainForm);
   MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(gb));
-  ASSERT_EQ(MainForm->ActiveView, gb);
+  ASSERT_EQ(Workspace->ActiveView(), gb);
   Activate(ClipForm);
-  EXPECT_EQ(MainForm->ActiveView, gb);
-  EXPECT_EQ(PalForm->TargetBitmap, &gb->TileBitmap);
+  EXPECT_EQ(Workspace->ActiveView(), gb);
+  EXPECT_EQ((&PalForm->Target()->ColourTable()), &gb->TileBitmap);
   // A press on an empty cell makes it current but does not make it so.
   Click(ClipForm, Qt::LeftButton, ArrangerCell(3, 3));
   EXPECT_EQ(ClipForm->CurrentCell, &ClipForm->Cells[3][3]);
   Activate(MainForm);
   Activate(ClipForm);
-  EXPECT_EQ(MainForm->ActiveView, gb);
-  EXPECT_EQ(PalForm->TargetPalette, &gb->Palette);
+  EXPECT_EQ(Workspace->ActiveView(), gb);
+  EXPECT_EQ((&PalForm->Target()->Palette), &gb->Palette);
 }
 
 TEST_F(Arranger, ActivationWithAFilledCellHandsTheArrangerToTheToolWindows) {
@@ -174,8 +172,8 @@ TEST_F(Arranger, ActivationWithAFilledCellHandsTheArrangerToTheToolWindows) {
   Fill(sms, 2, 2, 4, 4);  // 4 bits per pixel
   Activate(MainForm);
   MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(gb));
-  ASSERT_EQ(PalForm->BitsPerPixel, 2);
-  const int32_t entries = PalForm->EntryCount;
+  ASSERT_EQ(PalForm->Target()->PaletteBitsPerPixel(), 2);
+  const int32_t entries = PalForm->Target()->PaletteEntryCount();
   ClipForm->PaletteRow = 3;
   ClipForm->FGIndex = 5;
   ClipForm->BGIndex = 9;
@@ -184,18 +182,18 @@ TEST_F(Arranger, ActivationWithAFilledCellHandsTheArrangerToTheToolWindows) {
   // then clicks the arranger: the view keeps its choice.
   Activate(PalForm);
   QTest::mouseClick(PalForm->Shapes[3], Qt::LeftButton, {}, QPoint(3, 3));
-  ASSERT_EQ(PalForm->FGIndex, 3);
+  ASSERT_EQ(PalForm->Target()->FGIndex, 3);
   Activate(ClipForm);
   EXPECT_EQ(gb->FGIndex, 3);
 
-  EXPECT_EQ(MainForm->ActiveView, ClipForm);
-  EXPECT_EQ(PalForm->TargetBitmap, &ClipForm->TileBitmap);
-  EXPECT_EQ(PalForm->TargetPalette, &ClipForm->Palette);
-  EXPECT_EQ(PalForm->FGIndex, 5);
-  EXPECT_EQ(PalForm->BGIndex, 9);
-  EXPECT_EQ(PalForm->BitsPerPixel, 4);
-  EXPECT_EQ(PalForm->Row, 3);
-  EXPECT_EQ(PalForm->EntryCount, entries);
+  EXPECT_EQ(Workspace->ActiveView(), ClipForm);
+  EXPECT_EQ((&PalForm->Target()->ColourTable()), &ClipForm->TileBitmap);
+  EXPECT_EQ((&PalForm->Target()->Palette), &ClipForm->Palette);
+  EXPECT_EQ(PalForm->Target()->FGIndex, 5);
+  EXPECT_EQ(PalForm->Target()->BGIndex, 9);
+  EXPECT_EQ(PalForm->Target()->PaletteBitsPerPixel(), 4);
+  EXPECT_EQ(PalForm->Target()->PaletteRow, 3);
+  EXPECT_EQ(PalForm->Target()->PaletteEntryCount(), entries);
   EXPECT_TRUE(EditForm->Holds(sms, OffsetOf(sms, 2, 2)));
   EXPECT_EQ(EditForm->TileFormat, tfSMS);
   EXPECT_EQ(test::CellPixels(EditForm->TileBitmap, 0, 0), ArrangerPixels(4, 4));
@@ -218,29 +216,49 @@ TEST_F(Arranger, APressOnAFilledCellOfTheActiveArrangerMakesItServeTheToolWindow
   // Activated on an empty cell, the arranger left the tools on the view.
   Click(ClipForm, Qt::LeftButton, ArrangerCell(0, 0));
   Activate(ClipForm);
-  ASSERT_EQ(MainForm->ActiveView, gb);
+  ASSERT_EQ(Workspace->ActiveView(), gb);
   const std::vector<QRgb> viewColours = test::ColourTable(gb->TileBitmap);
   Click(ClipForm, Qt::LeftButton, ArrangerCell(4, 4));
-  EXPECT_EQ(MainForm->ActiveView, ClipForm);
-  EXPECT_EQ(PalForm->BitsPerPixel, 4);
+  EXPECT_EQ(Workspace->ActiveView(), ClipForm);
+  EXPECT_EQ(PalForm->Target()->PaletteBitsPerPixel(), 4);
   EXPECT_EQ(test::ColourTable(gb->TileBitmap), viewColours);  // the view's colours are its own
 
-  // A press that comes before the window system's activation: the editor
-  // takes the cell, the palette window keeps serving the view until then.
+  // A press that comes before the window system's activation serves the
+  // arranger as that activation will; the view keeps its colours.
   Activate(MainForm);
   MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(sms));
   MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(gb));
-  ASSERT_EQ(MainForm->ActiveView, gb);
+  ASSERT_EQ(Workspace->ActiveView(), gb);
   Click(ClipForm, Qt::LeftButton, ArrangerCell(4, 4));
   EXPECT_TRUE(EditForm->Holds(sms, OffsetOf(sms, 2, 2)));
-  EXPECT_EQ(MainForm->ActiveView, gb);
-  EXPECT_EQ(PalForm->BitsPerPixel, 2);
+  EXPECT_EQ(Workspace->ActiveView(), ClipForm);
+  EXPECT_EQ(PalForm->Target()->PaletteBitsPerPixel(), 4);
   EXPECT_EQ(test::ColourTable(gb->TileBitmap), viewColours);
   Activate(ClipForm);
-  EXPECT_EQ(MainForm->ActiveView, ClipForm);
+  EXPECT_EQ(Workspace->ActiveView(), ClipForm);
 }
 
 // --- presses and stamping ---
+
+// Found by the soak: while the arranger is served, a press on an empty cell
+// changes its current cell, not the depth the palette window shows, so the
+// indexes picked stay inside the row shown.
+TEST_F(Arranger, ThePaletteWindowKeepsTheDepthOfTheCellItServesLast) {
+  OpenTwo();
+  Fill(gb, 1, 1, 9, 9);  // a 2-bit cell, emptied when its view goes
+  Fill(sms, 2, 2, 4, 4);  // 4 bits per pixel
+  Close(gb);
+  ASSERT_TRUE(ClipForm->Cells[9][9].Empty());
+  Click(ClipForm, Qt::LeftButton, ArrangerCell(4, 4));
+  ASSERT_EQ(Workspace->ActiveView(), ClipForm);
+  QTest::mouseClick(PalForm->Shapes[12], Qt::LeftButton, {}, QPoint(3, 3));
+  ASSERT_EQ(ClipForm->FGIndex, 12);
+  Click(ClipForm, Qt::LeftButton, ArrangerCell(9, 9));
+  EXPECT_EQ(ClipForm->CurrentCell, &ClipForm->Cells[9][9]);
+  EXPECT_EQ(PalForm->Target()->PaletteBitsPerPixel(), 4);
+  EXPECT_LT(ClipForm->FGIndex, PalForm->RowSize());
+  EXPECT_TRUE(PalForm->Shapes[12]->isVisible());
+}
 
 TEST_F(Arranger, ALeftPressPicksTheCellIntoTheEditorAndAsTheDragSource) {
   OpenTwo();
@@ -251,7 +269,7 @@ TEST_F(Arranger, ALeftPressPicksTheCellIntoTheEditorAndAsTheDragSource) {
   EditForm->SpeedButton1Click();
   ASSERT_EQ(gb->Undo.UndoCount, 1);
   mouse.Drag(sms, Cell(sms, 0, 0), gb, Cell(gb, 9, 9));
-  ASSERT_TRUE(MainForm->DropUndoValid);
+  ASSERT_TRUE(Workspace->DropUndoValid);
 
   Click(ClipForm, Qt::LeftButton, ArrangerCell(6, 4));
   EXPECT_EQ(ClipForm->CurrentCell, &ClipForm->Cells[4][6]);
@@ -259,23 +277,23 @@ TEST_F(Arranger, ALeftPressPicksTheCellIntoTheEditorAndAsTheDragSource) {
   EXPECT_EQ(EditForm->TileFormat, tfGameBoy);
   EXPECT_EQ(test::CellPixels(EditForm->TileBitmap, 0, 0), ArrangerPixels(6, 4));
   EXPECT_TRUE(EditForm->SpeedButton4->isEnabled());
-  EXPECT_EQ(MainForm->DragView, gb);
-  EXPECT_EQ(MainForm->DragOffset, OffsetOf(gb, 5, 1));
-  EXPECT_EQ(MainForm->DragTile.Format, tfGameBoy);
-  EXPECT_EQ(MainForm->DragTile.BytesPerTile, 16);
-  EXPECT_TRUE(MainForm->DropUndoValid);  // a pick in the arranger keeps the drop's undo
+  EXPECT_EQ(Workspace->DragView, gb);
+  EXPECT_EQ(Workspace->DragOffset, OffsetOf(gb, 5, 1));
+  EXPECT_EQ(Workspace->DragTile.Format, tfGameBoy);
+  EXPECT_EQ(Workspace->DragTile.BytesPerTile, 16);
+  EXPECT_TRUE(Workspace->DropUndoValid);  // a pick in the arranger keeps the drop's undo
 
   Click(ClipForm, Qt::LeftButton, ArrangerCell(4, 4));
   EXPECT_TRUE(EditForm->Holds(sms, OffsetOf(sms, 2, 2)));
   EXPECT_FALSE(EditForm->SpeedButton4->isEnabled());  // no commit on that view
-  EXPECT_EQ(MainForm->DragView, sms);
-  EXPECT_EQ(MainForm->DragTile.BitsPerPixel, 4);
+  EXPECT_EQ(Workspace->DragView, sms);
+  EXPECT_EQ(Workspace->DragTile.BitsPerPixel, 4);
 
   // An empty cell becomes current; nothing else moves.
   Click(ClipForm, Qt::LeftButton, ArrangerCell(10, 10));
   EXPECT_EQ(ClipForm->CurrentCell, &ClipForm->Cells[10][10]);
   EXPECT_TRUE(EditForm->Holds(sms, OffsetOf(sms, 2, 2)));
-  EXPECT_EQ(MainForm->DragView, sms);
+  EXPECT_EQ(Workspace->DragView, sms);
 }
 
 TEST_F(Arranger, ARightSweepStampsEveryCellPassedAndNothingBesideTheBoard) {
@@ -293,24 +311,28 @@ TEST_F(Arranger, ARightSweepStampsEveryCellPassedAndNothingBesideTheBoard) {
 
   // The click activates the arranger, which has no filled cell yet.
   Activate(ClipForm);
-  ASSERT_NE(MainForm->ActiveView, ClipForm);
+  ASSERT_NE(Workspace->ActiveView(), ClipForm);
   mouse.Press(ClipForm, Qt::RightButton, ArrangerCell(0, 5));
   EXPECT_TRUE(ClipForm->Stamping);
   for (int c = 1; c < ArrangerCols; ++c) mouse.Move(ClipForm, ArrangerCell(c, 5));
-  // Beside the board, even by a few pixels, there is no cell.
+  // Beside the board there is no cell, but for the points just left of or
+  // above it, which the division truncating toward zero puts in its first
+  // column or row.
   const Bytes swept = AllArrangerPixels();
-  for (QPoint outside : {QPoint(-5, 100), QPoint(390, 100), QPoint(100, -3), QPoint(100, 260),
-                         QPoint(-200, -200)})
+  for (QPoint outside : {QPoint(390, 100), QPoint(100, 260), QPoint(-200, -200), QPoint(-16, 40),
+                         QPoint(40, -16)})
     mouse.Move(ClipForm, outside);
   EXPECT_EQ(AllArrangerPixels(), swept);
+  mouse.Move(ClipForm, QPoint(-5, 100));  // cell (0, 6)
+  mouse.Move(ClipForm, QPoint(100, -3));  // cell (6, 0)
   mouse.Release(ClipForm, Qt::RightButton, QPoint(-200, -200));
   EXPECT_FALSE(ClipForm->Stamping);
 
   for (int r = 0; r < ArrangerRows; ++r)
     for (int c = 0; c < ArrangerCols; ++c) {
       const TArrangerCell& cell = ClipForm->Cells[size_t(r)][size_t(c)];
-      if (r == 5) {
-        ASSERT_TRUE(cell.Shows(gb, tile)) << c;
+      if (r == 5 || (c == 0 && r == 6) || (c == 6 && r == 0)) {
+        ASSERT_TRUE(Shows(cell, gb, tile)) << c;
         ASSERT_EQ(cell.Format, tfGameBoy);
         ASSERT_EQ(ArrangerPixels(c, r), indexes) << c;
       } else {
@@ -318,34 +340,34 @@ TEST_F(Arranger, ARightSweepStampsEveryCellPassedAndNothingBesideTheBoard) {
         ASSERT_EQ(ArrangerPixels(c, r), Bytes(64, EmptyCellIndex)) << c << "," << r;
       }
     }
-  EXPECT_EQ(ClipForm->CurrentCell, &ClipForm->Cells[5][23]);
+  EXPECT_EQ(ClipForm->CurrentCell, &ClipForm->Cells[0][6]);
   // The last stamped cell is in the editor and the palette window; the drag
   // source and the undo button are as they were.
   EXPECT_TRUE(EditForm->Holds(gb, tile));
-  EXPECT_EQ(MainForm->ActiveView, ClipForm);
-  EXPECT_EQ(PalForm->BitsPerPixel, 2);
+  EXPECT_EQ(Workspace->ActiveView(), ClipForm);
+  EXPECT_EQ(PalForm->Target()->PaletteBitsPerPixel(), 2);
   EXPECT_TRUE(EditForm->SpeedButton4->isEnabled());
-  EXPECT_EQ(MainForm->DragView, gb);
-  EXPECT_EQ(MainForm->DragOffset, tile);
+  EXPECT_EQ(Workspace->DragView, gb);
+  EXPECT_EQ(Workspace->DragOffset, tile);
 
-  // The middle button stamps too; a press just inside a cell stamps it, a
-  // move just left of the board does not stamp column 0.
+  // The middle button stamps too; a press just inside a cell stamps it, and
+  // so does a move just left of the board, in column 0.
   mouse.Press(ClipForm, Qt::MiddleButton, QPoint(2, 7 * ArrangerCellSize + 1));
-  EXPECT_TRUE(ClipForm->Cells[7][0].Shows(gb, tile));
+  EXPECT_TRUE(Shows(ClipForm->Cells[7][0], gb, tile));
   mouse.Release(ClipForm, Qt::MiddleButton, QPoint(2, 7 * ArrangerCellSize + 1));
   mouse.Press(ClipForm, Qt::RightButton, ArrangerCell(1, 8));
   mouse.Move(ClipForm, QPoint(-3, 8 * ArrangerCellSize + 4));
   mouse.Release(ClipForm, Qt::RightButton, QPoint(-3, 8 * ArrangerCellSize + 4));
-  EXPECT_TRUE(ClipForm->Cells[8][1].Shows(gb, tile));
-  EXPECT_TRUE(ClipForm->Cells[8][0].Empty());
+  EXPECT_TRUE(Shows(ClipForm->Cells[8][1], gb, tile));
+  EXPECT_TRUE(Shows(ClipForm->Cells[8][0], gb, tile));
 }
 
 TEST_F(Arranger, ADragFromOneCellFillsAnotherAndLeavesTheFirst) {
   OpenTwo();
   Fill(sms, 2, 2, 1, 1);
   mouse.Drag(ClipForm, ArrangerCell(1, 1), ClipForm, ArrangerCell(9, 6));
-  EXPECT_TRUE(ClipForm->Cells[1][1].Shows(sms, OffsetOf(sms, 2, 2)));
-  EXPECT_TRUE(ClipForm->Cells[6][9].Shows(sms, OffsetOf(sms, 2, 2)));
+  EXPECT_TRUE(Shows(ClipForm->Cells[1][1], sms, OffsetOf(sms, 2, 2)));
+  EXPECT_TRUE(Shows(ClipForm->Cells[6][9], sms, OffsetOf(sms, 2, 2)));
   EXPECT_EQ(ArrangerPixels(9, 6), ArrangerPixels(1, 1));
   EXPECT_EQ(ClipForm->CurrentCell, &ClipForm->Cells[6][9]);
   EXPECT_FALSE(sms->Modified);
@@ -370,13 +392,14 @@ TEST_F(Arranger, EditorStrokesAndUndoReachEveryCellOfThatTile) {
   // A stroke in the editor on the tile of cell (4, 2).
   Click(ClipForm, Qt::LeftButton, ArrangerCell(4, 2));
   ASSERT_TRUE(EditForm->Holds(sms, a));
-  EditForm->FGIndex = uint8_t((original[0] + 5) & 15);
+  Workspace->ActiveView()->FGIndex = uint8_t((original[0] + 5) & 15);
   QTest::mouseClick(EditForm, Qt::LeftButton, {}, QPoint(4, 4));
   const Bytes painted = TileIndexes(sms, a, tfSMS);
   ASSERT_NE(painted, original);
   EXPECT_EQ(test::CellPixels(EditForm->TileBitmap, 0, 0), painted);
   EXPECT_EQ(ArrangerPixels(4, 2), painted);
-  EXPECT_EQ(ArrangerPixels(1, 1), painted);  // the row bits are gone, the field stays
+  // Each cell keeps showing the tile in its own row.
+  EXPECT_EQ(ArrangerPixels(1, 1), InRow(painted, 1, 4));
   EXPECT_EQ(ClipForm->Cells[1][1].PaletteRow, 1);
   EXPECT_EQ(ArrangerPixels(2, 1), other);
 
@@ -384,7 +407,7 @@ TEST_F(Arranger, EditorStrokesAndUndoReachEveryCellOfThatTile) {
   QTest::mouseClick(EditForm->SpeedButton4, Qt::LeftButton);
   EXPECT_EQ(TileIndexes(sms, a, tfSMS), original);
   EXPECT_EQ(ArrangerPixels(4, 2), original);
-  EXPECT_EQ(ArrangerPixels(1, 1), original);
+  EXPECT_EQ(ArrangerPixels(1, 1), InRow(original, 1, 4));
   EXPECT_EQ(ArrangerPixels(2, 1), other);
 }
 
@@ -488,7 +511,7 @@ TEST_F(Arranger, ClearEmptiesEveryCellAndKeepsThePalette) {
   // An empty current cell neither stamps its old tile nor activates.
   Activate(MainForm);
   Activate(ClipForm);
-  EXPECT_NE(MainForm->ActiveView, ClipForm);
+  EXPECT_NE(Workspace->ActiveView(), ClipForm);
 }
 
 TEST_F(Arranger, ClosingAViewEmptiesItsCellsOnly) {
@@ -505,10 +528,10 @@ TEST_F(Arranger, ClosingAViewEmptiesItsCellsOnly) {
   EXPECT_TRUE(ClipForm->Cells[0][2].Empty());
   EXPECT_EQ(ArrangerPixels(0, 0), Bytes(64, EmptyCellIndex));
   EXPECT_EQ(ArrangerPixels(2, 0), Bytes(64, EmptyCellIndex));
-  EXPECT_TRUE(ClipForm->Cells[0][1].Shows(gb, OffsetOf(gb, 1, 1)));
+  EXPECT_TRUE(Shows(ClipForm->Cells[0][1], gb, OffsetOf(gb, 1, 1)));
   EXPECT_EQ(ArrangerPixels(1, 0), kept);
   EXPECT_EQ(Shown(0, 0, 0, 0), kGrey);
-  EXPECT_EQ(MainForm->DragView, nullptr);
+  EXPECT_EQ(Workspace->DragView, nullptr);
   // Presses, stamps and the up-down on the emptied cells read nothing.
   Click(ClipForm, Qt::LeftButton, ArrangerCell(2, 0));
   Click(ClipForm, Qt::RightButton, ArrangerCell(2, 0));

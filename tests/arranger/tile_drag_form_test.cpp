@@ -30,6 +30,7 @@ using test::OffsetOf;
 using test::OverrideCursor;
 using test::Place;
 using test::Scripted;
+using test::Shows;
 using test::TileIndexes;
 using Bytes = std::vector<uint8_t>;
 
@@ -80,11 +81,11 @@ TEST_F(TileDrag, BeginsOnlyOnceTheMouseHasMovedTheDragDistance) {
   EXPECT_EQ(gb->Rom, before);
   EXPECT_EQ(sms->Rom, smsBefore);
   EXPECT_FALSE(sms->Modified);
-  EXPECT_FALSE(MainForm->DropUndoValid);
-  EXPECT_EQ(MainForm->DragView, sms);
-  EXPECT_EQ(MainForm->DragOffset, OffsetOf(sms, 2, 2));
-  EXPECT_EQ(MainForm->DragTile.Format, tfSMS);
-  EXPECT_EQ(MainForm->DragTile.BytesPerTile, 32);
+  EXPECT_FALSE(Workspace->DropUndoValid);
+  EXPECT_EQ(Workspace->DragView, sms);
+  EXPECT_EQ(Workspace->DragOffset, OffsetOf(sms, 2, 2));
+  EXPECT_EQ(Workspace->DragTile.Format, tfSMS);
+  EXPECT_EQ(Workspace->DragTile.BytesPerTile, 32);
 
   // One more pixel and the drag runs: its cursor shows.
   mouse.Press(sms, Qt::LeftButton, from);
@@ -94,7 +95,7 @@ TEST_F(TileDrag, BeginsOnlyOnceTheMouseHasMovedTheDragDistance) {
   EXPECT_EQ(OverrideCursor(), Qt::DragCopyCursor);
   mouse.Release(sms, Qt::LeftButton, from + QPoint(distance - 1, 1));
   EXPECT_EQ(OverrideCursor(), std::nullopt);
-  EXPECT_TRUE(MainForm->DropUndoValid);  // dropped onto itself: a change all the same
+  EXPECT_TRUE(Workspace->DropUndoValid);  // dropped onto itself: a change all the same
   EXPECT_TRUE(sms->Modified);
 }
 
@@ -132,7 +133,7 @@ TEST_F(TileDrag, TheToolWindowsTheFrameAndTheScrollBarRefuseTheDrop) {
   EXPECT_EQ(gb->Rom, gbBefore);
   EXPECT_EQ(sms->Rom, smsBefore);
   EXPECT_FALSE(gb->Modified);
-  EXPECT_FALSE(MainForm->DropUndoValid);
+  EXPECT_FALSE(Workspace->DropUndoValid);
   EXPECT_EQ(Bytes(ClipForm->TileBitmap.Bits,
                   ClipForm->TileBitmap.Bits + ClipForm->TileBitmap.ImageSize),
             arrangerBefore);
@@ -149,7 +150,7 @@ TEST_F(TileDrag, EscapeEndsTheDragWithoutADrop) {
   mouse.Move(gb, Cell(gb, 3, 2));
   mouse.Release(gb, Qt::LeftButton, Cell(gb, 3, 2));
   EXPECT_EQ(gb->Rom, before);
-  EXPECT_FALSE(MainForm->DropUndoValid);
+  EXPECT_FALSE(Workspace->DropUndoValid);
 }
 
 // Found by the monkey soak: the release of a button pressed during the drag
@@ -165,7 +166,7 @@ TEST_F(TileDrag, AnotherButtonDuringADragNeitherDropsNorEndsIt) {
     mouse.Press(gb, other, Cell(gb, 2, 2));
     mouse.Release(gb, other, Cell(gb, 2, 2));
     EXPECT_EQ(gb->Rom, before);
-    EXPECT_FALSE(MainForm->DropUndoValid);
+    EXPECT_FALSE(Workspace->DropUndoValid);
     EXPECT_EQ(OverrideCursor(), Qt::DragCopyCursor);  // the drag goes on
     // The drag's own button drops, where it is let go.
     mouse.Move(gb, Cell(gb, 5, 3));
@@ -173,8 +174,8 @@ TEST_F(TileDrag, AnotherButtonDuringADragNeitherDropsNorEndsIt) {
     EXPECT_EQ(OverrideCursor(), std::nullopt);
     EXPECT_EQ(BytesAt(gb, OffsetOf(gb, 2, 2), 16), Bytes(before.begin() + OffsetOf(gb, 2, 2),
                                                           before.begin() + OffsetOf(gb, 2, 2) + 16));
-    EXPECT_TRUE(MainForm->DropUndoValid);
-    EXPECT_EQ(MainForm->DropUndoOffset, OffsetOf(gb, 5, 3));
+    EXPECT_TRUE(Workspace->DropUndoValid);
+    EXPECT_EQ(Workspace->DropUndoOffset, OffsetOf(gb, 5, 3));
     gb->Undodrop1->trigger();
     EXPECT_EQ(gb->Rom, before);
   }
@@ -188,7 +189,7 @@ TEST_F(TileDrag, ClosingTheSourceViewDuringADragDropsNothing) {
   ASSERT_EQ(OverrideCursor(), Qt::DragCopyCursor);
   Close(sms);
   ASSERT_EQ(MainForm->MDIChildCount(), 1);
-  EXPECT_EQ(MainForm->DragView, nullptr);
+  EXPECT_EQ(Workspace->DragView, nullptr);
   EXPECT_EQ(OverrideCursor(), std::nullopt);
   mouse.Move(gb, Cell(gb, 3, 2));
   mouse.Release(gb, Qt::LeftButton, Cell(gb, 3, 2));
@@ -231,14 +232,14 @@ TEST_F(TileDrag, RealTileGoesThroughTheArrangerIntoAnImageOfTwoBits) {
 
   mouse.Drag(sms, Cell(sms, col, row), ClipForm, ArrangerCell(5, 3));
   const TArrangerCell& cell = ClipForm->Cells[3][5];
-  EXPECT_TRUE(cell.Shows(sms, source));
+  EXPECT_TRUE(Shows(cell, sms, source));
   EXPECT_EQ(cell.Format, tfSMS);
   EXPECT_EQ(cell.BitsPerPixel, 4);
   EXPECT_EQ(cell.BytesPerTile, 32);
   EXPECT_EQ(cell.PaletteRow, 0);
   EXPECT_EQ(ClipForm->CurrentCell, &cell);
   EXPECT_EQ(ArrangerPixels(5, 3), indexes);
-  EXPECT_FALSE(MainForm->DropUndoValid);  // nothing dropped onto a view
+  EXPECT_FALSE(Workspace->DropUndoValid);  // nothing dropped onto a view
 
   const int32_t target = OffsetOf(gb, 6, 4);
   const Bytes overwritten = BytesAt(gb, target, 16);
@@ -316,10 +317,10 @@ TEST_F(TileDrag, DropsBesideTheTilesOrPastTheEndWriteNothing) {
   const Bytes before = test::RomBytes(view);
   mouse.Drag(gb, Cell(gb, 1, 1), view, Cell(view, 9, 8));  // past the end
   EXPECT_EQ(view->Rom, before);
-  EXPECT_FALSE(MainForm->DropUndoValid);
+  EXPECT_FALSE(Workspace->DropUndoValid);
   EXPECT_FALSE(view->Modified);
   mouse.Drag(gb, Cell(gb, 1, 1), view, Cell(view, 7, 8));  // the last whole tile
-  EXPECT_TRUE(MainForm->DropUndoValid);
+  EXPECT_TRUE(Workspace->DropUndoValid);
   EXPECT_EQ(TileIndexes(view, OffsetOf(view, 7, 8), tf1bpp),
             LowBits(TileIndexes(gb, OffsetOf(gb, 1, 1), tfGameBoy), 1));
 
@@ -356,11 +357,11 @@ TEST_F(TileDrag, ADropOntoTheEditorsTileShowsThereAtOnce) {
     }
   ASSERT_GE(col, 0);
   mouse.Drag(ClipForm, ArrangerCell(0, 0), gb, Cell(gb, col, row));
-  ASSERT_TRUE(MainForm->DropUndoValid);
+  ASSERT_TRUE(Workspace->DropUndoValid);
   const Bytes shown = TileIndexes(gb, tile, tfGameBoy);
   EXPECT_EQ(test::CellPixels(EditForm->TileBitmap, 0, 0), shown);
   // Its next stroke keeps the drop: only the painted pixel differs.
-  EditForm->FGIndex = uint8_t(shown[0] ^ 1);
+  Workspace->ActiveView()->FGIndex = uint8_t(shown[0] ^ 1);
   QTest::mouseClick(EditForm, Qt::LeftButton, {}, QPoint(4, 4));
   Bytes painted = shown;
   painted[0] = uint8_t(shown[0] ^ 1);
@@ -375,7 +376,7 @@ TEST_F(TileDrag, UndoRestoresTheLastDropOnceAndTouchesNothingElse) {
   const Bytes original = BytesAt(gb, target, 16);
   mouse.Drag(sms, Cell(sms, 1, 2), ClipForm, ArrangerCell(2, 2));
   mouse.Drag(sms, Cell(sms, 1, 2), gb, Cell(gb, 4, 3));
-  ASSERT_TRUE(MainForm->DropUndoValid);
+  ASSERT_TRUE(Workspace->DropUndoValid);
   ASSERT_NE(BytesAt(gb, target, 16), original);
   const Bytes cell = ArrangerPixels(2, 2);
   // The editor holds the dragged tile of the other view.
@@ -389,7 +390,7 @@ TEST_F(TileDrag, UndoRestoresTheLastDropOnceAndTouchesNothingElse) {
   sms->Undodrop1->trigger();
   EXPECT_EQ(BytesAt(gb, target, 16), original);
   EXPECT_EQ(test::CellPixels(gb->TileBitmap, 4, 3), TileIndexes(gb, target, tfGameBoy));
-  EXPECT_FALSE(MainForm->DropUndoValid);
+  EXPECT_FALSE(Workspace->DropUndoValid);
   EXPECT_TRUE(gb->Modified);  // undo restores bytes, not the clean state
   EXPECT_EQ(ArrangerPixels(2, 2), cell);
   EXPECT_TRUE(EditForm->Holds(sms, OffsetOf(sms, 1, 2)));
@@ -419,7 +420,7 @@ TEST_F(TileDrag, UndoOfADropAfterASaveMakesTheViewModifiedAgain) {
     QWidget* source = c.changes ? static_cast<QWidget*>(sms) : gb;
     const int d = QApplication::startDragDistance() / 2 + 1;
     mouse.Drag(source, from, gb, Cell(gb, 4, 3) + (c.changes ? QPoint() : QPoint(d, d)));
-    ASSERT_TRUE(MainForm->DropUndoValid);
+    ASSERT_TRUE(Workspace->DropUndoValid);
     ASSERT_TRUE(gb->SaveImage(gb->FileName));
     ASSERT_FALSE(gb->Modified);
     const Bytes saved = test::ReadFileBytes(gb->FileName.toStdString());
@@ -437,21 +438,21 @@ TEST_F(TileDrag, APressInAViewEndsTheUndoAPressInTheArrangerDoesNot) {
 
   // A pick in the arranger between the drop and the undo keeps the undo.
   mouse.Drag(ClipForm, ArrangerCell(2, 2), gb, Cell(gb, 4, 3));
-  ASSERT_TRUE(MainForm->DropUndoValid);
+  ASSERT_TRUE(Workspace->DropUndoValid);
   mouse.Press(ClipForm, Qt::LeftButton, ArrangerCell(2, 2));
   mouse.Release(ClipForm, Qt::LeftButton, ArrangerCell(2, 2));
-  EXPECT_TRUE(MainForm->DropUndoValid);
+  EXPECT_TRUE(Workspace->DropUndoValid);
   gb->Undodrop1->trigger();
   EXPECT_EQ(BytesAt(gb, target, 16), original);
 
   // A left press on any view's tile ends it, and a middle press too.
   for (Qt::MouseButton b : {Qt::LeftButton, Qt::MiddleButton}) {
     mouse.Drag(ClipForm, ArrangerCell(2, 2), gb, Cell(gb, 4, 3));
-    ASSERT_TRUE(MainForm->DropUndoValid);
+    ASSERT_TRUE(Workspace->DropUndoValid);
     const Bytes dropped = BytesAt(gb, target, 16);
     mouse.Press(sms, b, Cell(sms, 7, 7));
     mouse.Release(sms, b, Cell(sms, 7, 7));
-    EXPECT_FALSE(MainForm->DropUndoValid);
+    EXPECT_FALSE(Workspace->DropUndoValid);
     gb->Undodrop1->trigger();
     EXPECT_EQ(BytesAt(gb, target, 16), dropped);
   }
@@ -459,7 +460,7 @@ TEST_F(TileDrag, APressInAViewEndsTheUndoAPressInTheArrangerDoesNot) {
   mouse.Drag(ClipForm, ArrangerCell(2, 2), gb, Cell(gb, 4, 3));
   mouse.Press(sms, Qt::RightButton, Cell(sms, 7, 7));
   mouse.Release(sms, Qt::RightButton, Cell(sms, 7, 7));
-  EXPECT_TRUE(MainForm->DropUndoValid);
+  EXPECT_TRUE(Workspace->DropUndoValid);
 }
 
 TEST_F(TileDrag, UndoOfADropOverTheEditorsTileShowsTheRestoredPixels) {
@@ -470,9 +471,9 @@ TEST_F(TileDrag, UndoOfADropOverTheEditorsTileShowsTheRestoredPixels) {
   const int d = QApplication::startDragDistance() / 2 + 1;
   ASSERT_LT(gb->CellWidth / 2 + d, gb->CellWidth);
   mouse.Drag(gb, Cell(gb, 4, 3), gb, Cell(gb, 4, 3) + QPoint(d, d));
-  ASSERT_TRUE(MainForm->DropUndoValid);
+  ASSERT_TRUE(Workspace->DropUndoValid);
   ASSERT_TRUE(EditForm->Holds(gb, target));
-  EditForm->FGIndex = uint8_t(original[0] ^ 3);
+  Workspace->ActiveView()->FGIndex = uint8_t(original[0] ^ 3);
   QTest::mouseClick(EditForm, Qt::LeftButton, {}, QPoint(4, 4));
   ASSERT_NE(TileIndexes(gb, target, tfGameBoy), original);
   gb->Undodrop1->trigger();
@@ -483,13 +484,13 @@ TEST_F(TileDrag, UndoOfADropOverTheEditorsTileShowsTheRestoredPixels) {
 TEST_F(TileDrag, ClosingTheViewOfTheLastDropEndsItsUndo) {
   OpenTwo();
   mouse.Drag(sms, Cell(sms, 1, 2), gb, Cell(gb, 4, 3));
-  ASSERT_TRUE(MainForm->DropUndoValid);
+  ASSERT_TRUE(Workspace->DropUndoValid);
   gb->Modified = false;
   Close(gb);
   ASSERT_EQ(MainForm->MDIChildCount(), 1);
-  EXPECT_FALSE(MainForm->DropUndoValid);
-  EXPECT_EQ(MainForm->DropUndoView, nullptr);
-  EXPECT_EQ(MainForm->DragView, sms);  // the source lives on
+  EXPECT_FALSE(Workspace->DropUndoValid);
+  EXPECT_EQ(Workspace->DropUndoView, nullptr);
+  EXPECT_EQ(Workspace->DragView, sms);  // the source lives on
   sms->Undodrop1->trigger();  // nothing to undo, nothing read
 }
 

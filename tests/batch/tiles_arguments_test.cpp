@@ -151,8 +151,8 @@ TEST(ReadTilesCommandLine, RefusesEachBadArgumentWithItsReason) {
     std::string reason;
   };
   const Case cases[] = {
-      {{"convert", "r.gb"}, "άγνωστη εντολή 'convert'· οι εντολές είναι export και import"},
-      {{"--format", "gb"}, "άγνωστη εντολή '--format'· οι εντολές είναι export και import"},
+      {{"convert", "r.gb"}, "άγνωστη εντολή 'convert'· οι εντολές είναι export, import, patch και apply"},
+      {{"--format", "gb"}, "άγνωστη εντολή '--format'· οι εντολές είναι export, import, patch και apply"},
       {{"export", "r.gb", "--format", "snes4", "--offset", "0", "-o", "a.png"},
        "άγνωστη μορφή 'snes4'· οι μορφές είναι 1bpp, nes, gb, vb, ngpc, snes3, snes, sms, genesis, gba"},
       {with(exportBase, {"--zoom", "2"}), "άγνωστη επιλογή '--zoom'"},

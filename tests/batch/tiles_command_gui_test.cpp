@@ -33,14 +33,6 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 
-// Every file and folder under a folder, with the files' bytes.
-std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
-  std::map<std::string, Bytes> all;
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    all[e.path().string()] = e.is_regular_file() ? test::ReadFileBytes(e.path()) : Bytes{};
-  return all;
-}
-
 std::string Hex(int64_t v) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(v));
@@ -350,12 +342,12 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
     std::string joined;
     for (const std::string& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
-    const auto before = Snapshot(dir.Path());
+    const auto before = test::FolderSnapshot(dir.Path());
     const TilesRun run = Run(c.args);
     EXPECT_EQ(run.ExitCode, c.exitCode);
     EXPECT_EQ(run.Output, "");
     EXPECT_EQ(run.Error, "vorbelle-tiles: " + c.error);
-    EXPECT_TRUE(Snapshot(dir.Path()) == before) << "something was written";
+    EXPECT_TRUE(test::FolderSnapshot(dir.Path()) == before) << "something was written";
   }
 }
 

@@ -123,7 +123,7 @@ TEST_F(TilesToolAndEditor, TheToolExportsTheBlockTheEditorExports) {
     const Bytes original = test::ReadFileBytes(source);
     TChildForm* view = Open(c.name, original);
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(MainForm->ActiveView, view);
+    ASSERT_EQ(Workspace->ActiveView(), view);
 
     // The editor: format, palette, row, place, selection, then Edit > Export.
     if (view->TileFormat != c.format) view->FormatItems[c.format]->trigger();
@@ -134,7 +134,7 @@ TEST_F(TilesToolAndEditor, TheToolExportsTheBlockTheEditorExports) {
     }
     for (int k = 0; k < c.rowClicks; ++k)
       QTest::mouseClick(PalForm->PalUpDown->UpButton, Qt::LeftButton);
-    ASSERT_EQ(PalForm->Row, c.rowClicks);
+    ASSERT_EQ(PalForm->Target()->PaletteRow, c.rowClicks);
     view->MoveTo(c.offset);
     ASSERT_EQ(view->Offset, c.offset);
     ASSERT_EQ(view->Cols, 16);

@@ -72,14 +72,14 @@ class EditFormTest : public FormsTest {
   // Picks the colours of the next stroke as the user does: a left and a right
   // click on swatches of the palette window, then over to the editor.
   static void UseColours(TChildForm* view, uint8_t fg, uint8_t bg) {
-    ASSERT_EQ(MainForm->ActiveView, view);
+    ASSERT_EQ(Workspace->ActiveView(), view);
     ASSERT_TRUE(test::Activate(PalForm));
     test::Scripted().Tick += 10000;  // no double click
     QTest::mouseClick(PalForm->Shapes[fg], Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(PalForm->Shapes[bg], Qt::RightButton, {}, QPoint(3, 3));
     ASSERT_TRUE(test::Activate(EditForm));
-    ASSERT_EQ(EditForm->FGIndex, fg);
-    ASSERT_EQ(EditForm->BGIndex, bg);
+    ASSERT_EQ(EditForm->FGIndex(), fg);
+    ASSERT_EQ(EditForm->BGIndex(), bg);
   }
   static void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
     QTest::mouseClick(EditForm, b, {}, PixelPoint(x, y));
@@ -209,7 +209,7 @@ TEST_F(EditFormTest, PressOnAnInactiveViewTakesItsTileAndItsUndo) {
   ASSERT_TRUE(EditForm->SpeedButton4->isEnabled());
   Pick(first, 4, 2);
   EXPECT_EQ(MainForm->ActiveMDIChild(), first);
-  EXPECT_EQ(MainForm->ActiveView, first);
+  EXPECT_EQ(Workspace->ActiveView(), first);
   EXPECT_EQ(EditForm->OwnerView, first);
   EXPECT_TRUE(EditForm->Holds(first, GbTileOffset(4, 2)));
   EXPECT_EQ(EditorPixels(), CellPixels(first, 4, 2));
@@ -615,7 +615,7 @@ TEST_F(EditFormTest, WithoutATileNothingChanges) {
 
   // Back on the first view the editor takes its tile again, decoded from the bytes.
   MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(picked));
-  ASSERT_EQ(MainForm->ActiveView, picked);
+  ASSERT_EQ(Workspace->ActiveView(), picked);
   EXPECT_EQ(EditForm->OwnerView, picked);
   EXPECT_TRUE(EditForm->Holds(picked, GbTileOffset(1, 1)));
   EXPECT_EQ(EditorPixels(), CellPixels(picked, 1, 1));
@@ -646,37 +646,34 @@ TEST_F(EditFormTest, UnboundEditorStillUndoesOnItsView) {
   EXPECT_FALSE(EditForm->SpeedButton4->isEnabled());
 }
 
-TEST_F(EditFormTest, ActivationTakesTheColoursOfTheActiveView) {
+TEST_F(EditFormTest, StrokesPaintWithTheColoursOfTheServedWindow) {
   TChildForm* view = OpenGb("colours.gb");
   ASSERT_NE(view, nullptr);
-  view->FGIndex = 5;
-  view->BGIndex = 9;
-  EditForm->FormActivate();
-  EXPECT_EQ(EditForm->FGIndex, 5);
-  EXPECT_EQ(EditForm->BGIndex, 9);
+  view->FGIndex = 3;
+  view->BGIndex = 2;
+  EXPECT_EQ(EditForm->FGIndex(), 3);
+  EXPECT_EQ(EditForm->BGIndex(), 2);
 
-  MainForm->ActiveView = ClipForm;
+  Workspace->SetActiveView(ClipForm);
   ClipForm->FGIndex = 7;
   ClipForm->BGIndex = 2;
-  EditForm->FormActivate();
-  EXPECT_EQ(EditForm->FGIndex, 7);
-  EXPECT_EQ(EditForm->BGIndex, 2);
+  EXPECT_EQ(EditForm->FGIndex(), 7);
+  EXPECT_EQ(EditForm->BGIndex(), 2);
+  Workspace->SetActiveView(view);
 
-  MainForm->ActiveView = nullptr;
-  EditForm->FormActivate();
-  EXPECT_EQ(EditForm->FGIndex, 7);
-  EXPECT_EQ(EditForm->BGIndex, 2);
-
-  // Activation by the window system runs the same handler, with what the
-  // palette window holds for the view.
-  ASSERT_TRUE(test::Activate(MainForm));
-  view->FormActivate();
-  PalForm->FGIndex = 3;
-  PalForm->BGIndex = 2;
-  ASSERT_NE(EditForm->FGIndex, 3);
+  // A colour picked in the palette window is the one the next stroke paints,
+  // whatever the window system activates in between.
+  QTest::mouseClick(view, Qt::LeftButton, {}, CellPoint(1, 1));
+  ASSERT_TRUE(test::Activate(PalForm));
+  PalForm->Shape1MouseDown(PalForm->Shapes[1], Qt::LeftButton, 0, 1, 1);
+  PalForm->Shape1MouseDown(PalForm->Shapes[0], Qt::RightButton, 0, 1, 1);
   ASSERT_TRUE(test::Activate(EditForm));
-  EXPECT_EQ(EditForm->FGIndex, 3);
-  EXPECT_EQ(EditForm->BGIndex, 2);
+  QTest::mousePress(EditForm, Qt::LeftButton, {}, PixelPoint(0, 0));
+  QTest::mouseRelease(EditForm, Qt::LeftButton, {}, PixelPoint(0, 0));
+  QTest::mousePress(EditForm, Qt::RightButton, {}, PixelPoint(1, 0));
+  QTest::mouseRelease(EditForm, Qt::RightButton, {}, PixelPoint(1, 0));
+  EXPECT_EQ(EditorPixels()[0], 1);
+  EXPECT_EQ(EditorPixels()[1], 0);
 }
 
 TEST_F(EditFormTest, UserPaintsRotatesUndoesSavesAndReopens) {

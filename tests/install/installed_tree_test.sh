@@ -21,13 +21,16 @@ fi
 rm -f "$prefix.log"
 
 # --- layout ---
-for f in bin/vorbelle bin/vorbelle-tiles share/vorbelle/vrb.hlp share/applications/$id.desktop \
+for f in bin/vorbelle bin/vorbelle-tiles share/vorbelle/vrb.hlp share/vorbelle/translations/qtbase_el.qm \
+         share/applications/$id.desktop \
          share/metainfo/$id.metainfo.xml share/mime/packages/$id.xml; do
   [[ -f "$prefix/$f" ]] || fail "missing $f"
 done
 [[ -x "$prefix/bin/vorbelle" ]] || fail "bin/vorbelle is not executable"
 [[ -x "$prefix/bin/vorbelle-tiles" ]] || fail "bin/vorbelle-tiles is not executable"
 cmp -s "$build/vrb.hlp" "$prefix/share/vorbelle/vrb.hlp" || fail "vrb.hlp differs from the build's"
+cmp -s "$build/translations/qtbase_el.qm" "$prefix/share/vorbelle/translations/qtbase_el.qm" ||
+  fail "Qt's Greek catalogue differs from the build's"
 for size in 16 22 24 32 48 64 128 256; do
   png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
   if [[ ! -f "$png" ]]; then fail "missing icon $size"; continue; fi

@@ -1,6 +1,7 @@
 // The palette window: its controls, the swatches, the colour dialog, the bars
 // and edit boxes, the row up-down and the hand-back of indexes and row.
 
+#include "arranger/clip_form.h"
 #include "palette/pal_form.h"
 
 #include <gtest/gtest.h>
@@ -130,8 +131,8 @@ TEST_F(PalFormWindow, SwatchLayoutFollowsTheDepth) {
     SCOPED_TRACE(c.count);
     SetFormat(view, c.format);
     // Indicators that differ: foreground 1, background 0.
-    ASSERT_EQ(PalForm->FGIndex, 1);
-    ASSERT_EQ(PalForm->BGIndex, 0);
+    ASSERT_EQ(PalForm->Target()->FGIndex, 1);
+    ASSERT_EQ(PalForm->Target()->BGIndex, 0);
     const QImage shot = PalForm->grab().toImage();
     for (int i = 0; i < 16; ++i) {
       TShape* s = Swatch(i);
@@ -192,8 +193,8 @@ TEST_F(PalFormWindow, SecondLeftClickOnTheSameSwatchWithinTheTimeOpensTheDialog)
     std::vector<uint32_t> expected;
     for (int i : c.dialogFor) expected.push_back(ControlColour(before[size_t(i)]));
     EXPECT_EQ(Scripted().ColorDialogColors, expected);
-    EXPECT_EQ(PalForm->FGIndex, c.fg);
-    EXPECT_EQ(PalForm->BGIndex, c.bg);
+    EXPECT_EQ(PalForm->Target()->FGIndex, c.fg);
+    EXPECT_EQ(PalForm->Target()->BGIndex, c.bg);
     EXPECT_EQ(PalForm->FGShape->BrushColor(), ControlColour(before[c.fg]));
     EXPECT_EQ(PalForm->BGShape->BrushColor(), ControlColour(before[c.bg]));
     ExpectChannelsShown(before[c.fg]);
@@ -216,7 +217,7 @@ TEST_F(PalFormWindow, ColourDialogEditsTheForegroundEntryOfTheRow) {
     ASSERT_NE(view, nullptr);
     PickFirstTile(view);
     for (int i = 0; i < 3; ++i) QTest::mouseClick(PalForm->PalUpDown->UpButton, Qt::LeftButton);
-    ASSERT_EQ(PalForm->Row, 3);  // entries 6 and 7
+    ASSERT_EQ(PalForm->Target()->PaletteRow, 3);  // entries 6 and 7
     const TPalette before = view->Palette;
     Scripted().ColorAnswers = {c.answer};
     Press(Swatch(1), Qt::LeftButton, 5000);
@@ -386,49 +387,45 @@ TEST_F(PalFormWindow, UpDownWrapsOverTheRowsOfTheEntryCount) {
       QTest::mouseClick(
           c.clicks[k] == btNext ? PalForm->PalUpDown->UpButton : PalForm->PalUpDown->DownButton,
           Qt::LeftButton);
-      EXPECT_EQ(PalForm->Row, c.rows[k]) << "click " << k;
+      EXPECT_EQ(PalForm->Target()->PaletteRow, c.rows[k]) << "click " << k;
       EXPECT_EQ(PalForm->PalUpDown->Position, c.rows[k]);
-      EXPECT_EQ(PalForm->RowBase, c.rows[k] * size);
+      EXPECT_EQ(PalForm->RowBase(), c.rows[k] * size);
       EXPECT_EQ(Swatch(size - 1)->BrushColor(),
                 ControlColour(view->Palette[size_t(c.rows[k] * size + size - 1)]));
       EXPECT_EQ(FromQuad(view->TileBitmap.Info.bmiColors[0]),
                 view->Palette[size_t(c.rows[k] * size)]);
     }
-    // Stepping rows is no colour edit, and the view's row follows only on deactivation.
+    // Stepping rows is no colour edit; the row stepped is the view's own.
     EXPECT_FALSE(view->PaletteModified);
-    EXPECT_EQ(view->PaletteRow, 0);
+    EXPECT_EQ(view->PaletteRow, c.rows.back());
     view->RequestClose();
     ProcessEvents();
   }
 }
 
-TEST_F(PalFormWindow, DeactivationHandsTheIndexesAndTheRowBackToTheView) {
+TEST_F(PalFormWindow, PicksAndRowStepsAreTheViewsAtOnce) {
   TChildForm* view = Open("back.gb", test::RandomBytes(0x8000, 4));  // 2 bits per pixel
   ASSERT_NE(view, nullptr);
   Press(Swatch(3), Qt::LeftButton, 1000);
   Press(Swatch(2), Qt::RightButton, 2000);
   QTest::mouseClick(PalForm->PalUpDown->UpButton, Qt::LeftButton);
   QTest::mouseClick(PalForm->PalUpDown->UpButton, Qt::LeftButton);
-  EXPECT_EQ(view->FGIndex, 1);
-  EXPECT_EQ(view->BGIndex, 0);
-  EXPECT_EQ(view->PaletteRow, 0);
-  PalForm->FormDeactivate();
   EXPECT_EQ(view->FGIndex, 3);
   EXPECT_EQ(view->BGIndex, 2);
   EXPECT_EQ(view->PaletteRow, 2);
-  // The next activation hands them in again unchanged.
+  // The next activation shows them again unchanged.
   view->FormActivate();
-  EXPECT_EQ(PalForm->FGIndex, 3);
-  EXPECT_EQ(PalForm->BGIndex, 2);
-  EXPECT_EQ(PalForm->Row, 2);
+  EXPECT_EQ(PalForm->Target()->FGIndex, 3);
+  EXPECT_EQ(PalForm->Target()->BGIndex, 2);
+  EXPECT_EQ(PalForm->Target()->PaletteRow, 2);
   EXPECT_EQ(FromQuad(view->TileBitmap.Info.bmiColors[3]), view->Palette[11]);
 
-  // The same as the window system reports it: the palette window gains and loses activation.
+  // The same while the window system makes the palette window active and then the frame.
   QApplication::setActiveWindow(PalForm);
   ASSERT_TRUE(PalForm->isActiveWindow());
   Press(Swatch(0), Qt::LeftButton, 9000);
   QTest::mouseClick(PalForm->PalUpDown->DownButton, Qt::LeftButton);
-  EXPECT_EQ(view->FGIndex, 3);
+  EXPECT_EQ(view->FGIndex, 0);
   QApplication::setActiveWindow(MainForm);
   EXPECT_EQ(view->FGIndex, 0);
   EXPECT_EQ(view->BGIndex, 2);
@@ -457,9 +454,9 @@ TEST_F(PalFormWindow, IndexesBeyondAShortenedRowComeBackIntoTheRow) {
     view->FormActivate();
     SetFormat(view, c.to);
     const int size = 1 << FormatInfo(c.to).BitsPerPixel;
-    EXPECT_EQ(PalForm->Row, c.row);
-    EXPECT_EQ(PalForm->FGIndex, c.fgAfter);
-    EXPECT_EQ(PalForm->BGIndex, c.bgAfter);
+    EXPECT_EQ(PalForm->Target()->PaletteRow, c.row);
+    EXPECT_EQ(PalForm->Target()->FGIndex, c.fgAfter);
+    EXPECT_EQ(PalForm->Target()->BGIndex, c.bgAfter);
     const size_t fgEntry = size_t(c.row * size + c.fgAfter);
     EXPECT_EQ(PalForm->FGShape->BrushColor(), ControlColour(view->Palette[fgEntry]));
     EXPECT_EQ(PalForm->BGShape->BrushColor(),
@@ -485,12 +482,15 @@ TEST_F(PalFormWindow, WithNoImageOpenTheHandlersChangeNothing) {
       ASSERT_NE(view, nullptr);
       view->RequestClose();
       ProcessEvents();
-      ASSERT_EQ(MainForm->ActiveView, nullptr);
+      ASSERT_EQ(Workspace->ActiveView(), nullptr);
     }
     Scripted().Reset();
     Scripted().ColorAnswers = {0x123456u};
-    const uint8_t fg = PalForm->FGIndex, bg = PalForm->BGIndex;
-    const int row = PalForm->Row;
+    ASSERT_EQ(PalForm->Target(), nullptr);
+    // The arranger, a window it may serve, stands for all of them.
+    const uint8_t fg = ClipForm->FGIndex, bg = ClipForm->BGIndex;
+    const int row = ClipForm->PaletteRow;
+    const TPalette colours = ClipForm->Palette;
     std::vector<uint32_t> brushes;
     for (TShape* s : PalForm->Shapes) brushes.push_back(s->BrushColor());
     const uint32_t fgBrush = PalForm->FGShape->BrushColor();
@@ -503,12 +503,12 @@ TEST_F(PalFormWindow, WithNoImageOpenTheHandlersChangeNothing) {
     PalForm->PalUpDownClick(btNext);
     PalForm->PalUpDown->Click(btPrev);
     PalForm->RefreshPalette();
-    PalForm->FormDeactivate();
 
     EXPECT_TRUE(Scripted().ColorDialogColors.empty());
-    EXPECT_EQ(PalForm->FGIndex, fg);
-    EXPECT_EQ(PalForm->BGIndex, bg);
-    EXPECT_EQ(PalForm->Row, row);
+    EXPECT_EQ(ClipForm->FGIndex, fg);
+    EXPECT_EQ(ClipForm->BGIndex, bg);
+    EXPECT_EQ(ClipForm->PaletteRow, row);
+    EXPECT_EQ(ClipForm->Palette, colours);
     std::vector<uint32_t> after;
     for (TShape* s : PalForm->Shapes) after.push_back(s->BrushColor());
     EXPECT_EQ(after, brushes);

@@ -85,7 +85,6 @@ class PaletteFilesForm : public FormsTest {
     if (!view) return nullptr;
     view->EntriesItems[2]->trigger();  // "&64"
     QTest::mouseClick(PalForm->PalUpDown->UpButton, Qt::LeftButton);
-    PalForm->FormDeactivate();
     EXPECT_EQ(view->PaletteRow, 1);
     Scripted().Messages.clear();
     Scripted().FileDialogs.clear();
@@ -159,8 +158,8 @@ TEST_F(PaletteFilesForm, LoadPaletteTakesEveryKindOfFile) {
     EXPECT_EQ(view->PaletteRow, 0);
     EXPECT_FALSE(view->PaletteModified);
     // The palette window shows row 0 of the new palette and offers its rows.
-    EXPECT_EQ(PalForm->Row, 0);
-    EXPECT_EQ(PalForm->EntryCount, c.count);
+    EXPECT_EQ(PalForm->Target()->PaletteRow, 0);
+    EXPECT_EQ(PalForm->Target()->PaletteEntryCount(), c.count);
     EXPECT_EQ(PalForm->PalUpDown->Max, c.count / 16);
     for (size_t i = 0; i < 16; ++i) {
       EXPECT_EQ(FromQuad(view->TileBitmap.Info.bmiColors[i]), expected[i]) << i;
@@ -169,9 +168,9 @@ TEST_F(PaletteFilesForm, LoadPaletteTakesEveryKindOfFile) {
           << i;
     }
     QTest::mouseClick(PalForm->PalUpDown->UpButton, Qt::LeftButton);
-    EXPECT_EQ(PalForm->Row, c.count / 16 >= 2 ? 1 : 0);
+    EXPECT_EQ(PalForm->Target()->PaletteRow, c.count / 16 >= 2 ? 1 : 0);
     QTest::mouseClick(PalForm->PalUpDown->DownButton, Qt::LeftButton);
-    EXPECT_EQ(PalForm->Row, 0);
+    EXPECT_EQ(PalForm->Target()->PaletteRow, 0);
     view->RequestClose();
     ProcessEvents();
   }
@@ -247,8 +246,8 @@ TEST_F(PaletteFilesForm, RejectedFileLeavesEverythingAsItWas) {
     EXPECT_EQ(CheckedTexts(view->Entries1), std::vector<QString>{QStringLiteral("&64")});
     EXPECT_EQ(view->PaletteFileName, fileName);
     EXPECT_EQ(view->PaletteRow, 1);
-    EXPECT_EQ(PalForm->Row, 1);
-    EXPECT_EQ(PalForm->EntryCount, 64);
+    EXPECT_EQ(PalForm->Target()->PaletteRow, 1);
+    EXPECT_EQ(PalForm->Target()->PaletteEntryCount(), 64);
     EXPECT_EQ(FromQuad(view->TileBitmap.Info.bmiColors[0]), before[16]);
     view->RequestClose();
     ProcessEvents();
@@ -552,7 +551,7 @@ TEST_F(PaletteFilesForm, EditedPaletteComesBackWithTheImage) {
   EXPECT_EQ(view->Palette[1], edited);
   EXPECT_EQ(view->BackBuffer.pixel(2, 2), qRgb(0x80, 0xC8, 0x20));
   QTest::mouseClick(PalForm->PalUpDown->UpButton, Qt::LeftButton);
-  ASSERT_EQ(PalForm->Row, 1);
+  ASSERT_EQ(PalForm->Target()->PaletteRow, 1);
   EXPECT_EQ(view->BackBuffer.pixel(2, 2),
             qRgb(view->Palette[3].Red, view->Palette[3].Green, view->Palette[3].Blue));
 

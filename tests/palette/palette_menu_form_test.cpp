@@ -44,7 +44,7 @@ class PaletteMenuForm : public FormsTest {
   static void ShowRow(TChildForm* view, int32_t row) {
     view->PaletteRow = row;
     view->FormActivate();
-    ASSERT_EQ(PalForm->Row, row);
+    ASSERT_EQ(PalForm->Target()->PaletteRow, row);
   }
 };
 
@@ -148,8 +148,8 @@ TEST_F(PaletteMenuForm, EntryCountMenuSetsTheCountAndRow0AndKeepsTheColours) {
     item->trigger();
     EXPECT_EQ(view->PaletteCount, count);
     EXPECT_EQ(view->PaletteRow, 0);
-    EXPECT_EQ(PalForm->Row, 0);
-    EXPECT_EQ(PalForm->EntryCount, count);
+    EXPECT_EQ(PalForm->Target()->PaletteRow, 0);
+    EXPECT_EQ(PalForm->Target()->PaletteEntryCount(), count);
     EXPECT_EQ(Checked(view->Entries1), std::vector<QAction*>{item});
     EXPECT_EQ(view->Palette, DefaultPalette);  // entries past the count keep their colours
     ExpectRowInColourTable(view);
@@ -204,8 +204,8 @@ TEST_F(PaletteMenuForm, DepthChangeKeepsTheFirstColourOfTheRow) {
       SCOPED_TRACE(testing::Message() << "to format " << int(s.format));
       view->FormatItems[s.format]->trigger();
       EXPECT_EQ(view->PaletteRow, s.row);
-      EXPECT_EQ(PalForm->Row, s.row);
-      EXPECT_EQ(PalForm->BitsPerPixel, view->BitsPerPixel);
+      EXPECT_EQ(PalForm->Target()->PaletteRow, s.row);
+      EXPECT_EQ(PalForm->Target()->PaletteBitsPerPixel(), view->BitsPerPixel);
       ExpectRowInColourTable(view);
     }
     view->RequestClose();

@@ -34,6 +34,7 @@ const Kind kKinds[] = {
     {"yes/no", MB_YESNO | MB_ICONQUESTION, QMessageBox::Yes | QMessageBox::No,
      QMessageBox::Question, IDNO},
     {"ok error", MB_OK | MB_ICONERROR, QMessageBox::Ok, QMessageBox::Critical, IDOK},
+    {"ok warning", MB_OK | MB_ICONWARNING, QMessageBox::Ok, QMessageBox::Warning, IDOK},
     {"ok", MB_OK, QMessageBox::Ok, QMessageBox::NoIcon, IDOK},
     {"yes/no error", MB_YESNO | MB_ICONERROR, QMessageBox::Yes | QMessageBox::No,
      QMessageBox::Critical, IDNO},

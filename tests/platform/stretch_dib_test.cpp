@@ -101,5 +101,44 @@ TEST(DrawTilesZoomed, DrawsNothingOnAnImageOfAnotherSize) {
   EXPECT_EQ(image, before);
 }
 
+// A part of the zoomed picture, drawn into a target at a point: exactly the
+// reference's pixels of that part, clipped to the picture and to the target,
+// and nothing else of the target.
+TEST(DrawTilesZoomedPart, DrawsOnlyThePartAskedForClippedToPictureAndTarget) {
+  const TTileBitmap b = RandomBitmap(5, 3, 11);
+  struct Case {
+    const char* what;
+    QRect part;
+    QPoint at;
+  };
+  const Case cases[] = {
+      {"the whole picture", {0, 0, 1000, 1000}, {0, 0}},
+      {"a part starting mid-pixel", {3, 5, 27, 13}, {7, 2}},
+      {"one screen pixel", {17, 9, 1, 1}, {0, 0}},
+      {"past the picture's right and bottom", {30, 18, 200, 200}, {1, 1}},
+      {"above and left of the picture", {-10, -4, 20, 12}, {5, 5}},
+      {"landing partly off the target", {0, 0, 60, 40}, {50, 30}},
+      {"landing wholly off the target", {0, 0, 10, 10}, {500, 10}},
+  };
+  for (int zoom = 1; zoom <= 4; ++zoom) {
+    const QImage whole = Reference(b, zoom, false);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << " at zoom " << zoom);
+      QImage target(80, 60, QImage::Format_RGB32);
+      target.fill(0xFF123456u);
+      DrawTilesZoomedPart(target, c.at, b, zoom, c.part);
+      int wrong = 0;
+      for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+          const QPoint inPicture = QPoint(x, y) - c.at + c.part.topLeft();
+          const bool drawn = c.part.contains(inPicture) && whole.rect().contains(inPicture);
+          const QRgb expected = drawn ? whole.pixel(inPicture) : 0xFF123456u;
+          wrong += target.pixel(x, y) != expected;
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorbelle

@@ -12,6 +12,7 @@
 
 #include "arranger/clip_form.h"
 #include "palette/pal_form.h"
+#include "journal/journal_test_support.h"
 #include "shell/command_line_app.h"
 #include "shell/main_form.h"
 #include "shell/vorbelle_app.h"
@@ -76,13 +77,46 @@ TEST(ReadCommandLine, FileNamesOpenAndOptionsAnswerWithoutAWindow) {
 
 TEST(ReadCommandLine, UsageNamesEveryOptionAndTheRefusalShowsTheWayOut) {
   const QString usage = ReadCommandLine(Texts({"--help"})).Output;
-  for (const char* option : {"--help", "--version", "--"})
+  for (const char* option : {"--help", "--version", "--", "--recover", "--recover --remove", "--recover --all"})
     EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
   EXPECT_TRUE(usage.endsWith(QLatin1Char('\n')));
   const QString refusal = ReadCommandLine(Texts({"-x"})).Error;
   EXPECT_TRUE(refusal.contains(QStringLiteral("./-x"))) << refusal.toStdString();
   EXPECT_TRUE(refusal.contains(QStringLiteral("vorbelle --help"))) << refusal.toStdString();
   EXPECT_TRUE(refusal.endsWith(QLatin1Char('\n')));
+}
+
+TEST(ReadCommandLine, RecoverAnswersWithoutAWindowFromTheStateFolder) {
+  test::JournalHome home;
+  struct Case {
+    QStringList arguments;
+    bool startWindow;
+    int exitCode;
+    const char* outputStart;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {Texts({"--recover"}), false, 0, "Δεν υπάρχουν μη αποθηκευμένες αλλαγές", ""},
+      {Texts({"a.gb", "--recover", "--all"}), false, 0, "Δεν υπάρχουν μη αποθηκευμένες αλλαγές", ""},
+      {Texts({"--recover", "--remove", "gone.gb"}), false, 1, "", "δεν υπάρχουν μη αποθηκευμένες αλλαγές του '"},
+      {Texts({"--recover", "-x"}), false, 2, "", "το --recover δέχεται μόνο"},
+      {Texts({"--", "--recover"}), true, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    const TCommandLine line = ReadCommandLine(c.arguments);
+    EXPECT_EQ(line.StartWindow, c.startWindow);
+    EXPECT_EQ(line.ExitCode, c.exitCode);
+    if (*c.outputStart)
+      EXPECT_TRUE(line.Output.startsWith(QString::fromUtf8(c.outputStart))) << line.Output.toStdString();
+    else
+      EXPECT_EQ(line.Output, QString());
+    if (*c.errorPart)
+      EXPECT_TRUE(line.Error.contains(QString::fromUtf8(c.errorPart))) << line.Error.toStdString();
+    else
+      EXPECT_EQ(line.Error, QString());
+  }
+  EXPECT_EQ(ReadCommandLine(Texts({"--", "--recover"})).Files, Texts({"--recover"}));
 }
 
 // Runs the way main() does: from argv, names relative to the start folder.
@@ -133,7 +167,7 @@ TEST_F(CommandLineOpen, OpensEachFileInOrderAndABadOneOnlyGivesItsMessage) {
     TChildForm* view = MainForm->MDIChildren(i);
     // The full path, as the Open dialog gives it.
     EXPECT_EQ(view->FileName, PathOf(expected[i].name));
-    EXPECT_EQ(view->windowTitle(), QString::fromUtf8(expected[i].name));
+    EXPECT_EQ(test::ShownCaption(view), QString::fromUtf8(expected[i].name));
     EXPECT_EQ(view->TileFormat, expected[i].format);
     EXPECT_EQ(view->Rom, dir.Read(expected[i].name));
     EXPECT_TRUE(view->OnActivateSet);
@@ -141,12 +175,12 @@ TEST_F(CommandLineOpen, OpensEachFileInOrderAndABadOneOnlyGivesItsMessage) {
   // The last one opened is the one the tool windows serve.
   TChildForm* last = MainForm->MDIChildren(3);
   EXPECT_EQ(MainForm->ActiveMDIChild(), last);
-  EXPECT_EQ(MainForm->ActiveView, last);
-  EXPECT_EQ(PalForm->TargetPalette, &last->Palette);
+  EXPECT_EQ(Workspace->ActiveView(), last);
+  EXPECT_EQ((&PalForm->Target()->Palette), &last->Palette);
   EXPECT_EQ(MainForm->StatusPanel(2), QStringLiteral("SMS [4BPP]"));
   EXPECT_TRUE(MainForm->WindowMenu->menuAction()->isVisible());
   EXPECT_TRUE(ClipForm->isVisible());
-  EXPECT_TRUE(MainForm->SaveSpdBtn->isEnabled());
+  EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());  // nothing to save yet
 }
 
 TEST_F(CommandLineOpen, OnlyBadFilesLeaveTheNoImageStateWithAMessageEach) {
@@ -163,7 +197,7 @@ TEST_F(CommandLineOpen, OnlyBadFilesLeaveTheNoImageStateWithAMessageEach) {
   EXPECT_FALSE(MainForm->WindowMenu->menuAction()->isVisible());
   EXPECT_FALSE(PalForm->isVisible());
   EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());
-  EXPECT_EQ(MainForm->ActiveView, nullptr);
+  EXPECT_EQ(Workspace->ActiveView(), nullptr);
 }
 
 TEST_F(CommandLineOpen, NoFilesLeavesTheStartUpAsItIs) {

@@ -75,7 +75,7 @@ class OpenImageForm : public FormsTest {
       EXPECT_FALSE(b->isEnabled()) << b->toolTip().toStdString();
     EXPECT_TRUE(MainForm->OpenSpdBtn->isEnabled());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(MainForm->StatusPanel(i), QString()) << i;
-    EXPECT_EQ(MainForm->ActiveView, nullptr);
+    EXPECT_EQ(Workspace->ActiveView(), nullptr);
   }
 };
 
@@ -92,7 +92,7 @@ TEST_F(OpenImageForm, StartsWithSixWindowsInOrderAndNoImage) {
 
   EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Vorbelle"));
   EXPECT_EQ(MainForm->MDIChildCount(), 0);
-  EXPECT_FALSE(MainForm->ClipFull);
+  EXPECT_FALSE(Workspace->ClipFull);
   EXPECT_FALSE(MainForm->CloseAccepted);
   EXPECT_FALSE(GotoForm->isVisible());
   EXPECT_FALSE(AboutForm->isVisible());
@@ -279,7 +279,7 @@ TEST_F(OpenImageForm, FileThatCannotBeOpenedGivesTheMessageAndNoView) {
     EXPECT_EQ(MainForm->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(MainForm->MdiArea->updatesEnabled());
     if (c.otherOpen) {
-      EXPECT_EQ(MainForm->ActiveView, other);
+      EXPECT_EQ(Workspace->ActiveView(), other);
       EXPECT_EQ(MainForm->ActiveMDIChild(), other);
       EXPECT_EQ(other->Rom, otherBytes);
       EXPECT_TRUE(MainForm->WindowMenu->menuAction()->isVisible());
@@ -312,25 +312,27 @@ TEST_F(OpenImageForm, SuccessfulOpenEntersTheImagesOpenState) {
   EXPECT_TRUE(PalForm->isVisible());
   EXPECT_TRUE(ClipForm->isVisible());
   EXPECT_TRUE(EditForm->isVisible());
-  for (QToolButton* b : {MainForm->OpenSpdBtn, MainForm->SaveSpdBtn, MainForm->ZoomInSpdBtn,
-                         MainForm->ZoomOutSpdBtn, MainForm->GridSpdBtn})
+  for (QToolButton* b : {MainForm->OpenSpdBtn, MainForm->ZoomInSpdBtn, MainForm->ZoomOutSpdBtn,
+                         MainForm->GridSpdBtn})
     EXPECT_TRUE(b->isEnabled()) << b->toolTip().toStdString();
+  // Save, as File > Save, waits for the first edit.
+  EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());
   EXPECT_EQ(MainForm->StatusPanel(0), QStringLiteral("32K"));
   EXPECT_EQ(MainForm->StatusPanel(1), QStringLiteral("Offset: 00000150 (1%)"));
   EXPECT_EQ(MainForm->StatusPanel(2), QStringLiteral("Game Boy [2BPP]"));
   EXPECT_EQ(MainForm->StatusSimpleText, QStringLiteral("Φόρτωση ROM..."));
   EXPECT_EQ(MainForm->cursor().shape(), Qt::ArrowCursor);
   EXPECT_TRUE(MainForm->MdiArea->updatesEnabled());
-  EXPECT_EQ(view->windowTitle(), QStringLiteral("Pic.gb"));
-  EXPECT_EQ(MainForm->SubWindowOf(view)->windowTitle(), QStringLiteral("Pic.gb"));
-  EXPECT_EQ(MainForm->ActiveView, view);
+  EXPECT_EQ(test::ShownCaption(view), QStringLiteral("Pic.gb"));
+  EXPECT_EQ(test::ShownCaption(MainForm->SubWindowOf(view)), QStringLiteral("Pic.gb"));
+  EXPECT_EQ(Workspace->ActiveView(), view);
   EXPECT_EQ(MainForm->ActiveMDIChild(), view);
   EXPECT_TRUE(view->OnActivateSet);
   // The palette window serves the new view.
-  EXPECT_EQ(PalForm->TargetPalette, &view->Palette);
-  EXPECT_EQ(PalForm->TargetBitmap, &view->TileBitmap);
-  EXPECT_EQ(PalForm->BitsPerPixel, 2);
-  EXPECT_EQ(PalForm->EntryCount, 256);
+  EXPECT_EQ((&PalForm->Target()->Palette), &view->Palette);
+  EXPECT_EQ((&PalForm->Target()->ColourTable()), &view->TileBitmap);
+  EXPECT_EQ(PalForm->Target()->PaletteBitsPerPixel(), 2);
+  EXPECT_EQ(PalForm->Target()->PaletteEntryCount(), 256);
 }
 
 TEST_F(OpenImageForm, ViewMenusMergeBetweenFileAndWindow) {
@@ -349,7 +351,7 @@ TEST_F(OpenImageForm, ViewMenusMergeBetweenFileAndWindow) {
   MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(first));
   EXPECT_EQ(VisibleMenuBar(), bar);
   EXPECT_EQ(MainForm->menuBar()->actions()[2], first->Window1->menuAction());
-  EXPECT_EQ(MainForm->ActiveView, first);
+  EXPECT_EQ(Workspace->ActiveView(), first);
   EXPECT_EQ(MainForm->StatusPanel(1), QStringLiteral("Offset: 00000000 (0%)"));
 }
 
@@ -418,7 +420,7 @@ TEST_F(OpenImageForm, SameFileTwiceGivesTwoIndependentBuffers) {
   for (int32_t i = 0; i < first->RomSize; ++i) first->RomData[i] ^= 0xFF;
   EXPECT_EQ(second->Rom, bytes);
   EXPECT_EQ(test::ReadFileBytes(path.toStdString()), bytes);
-  EXPECT_EQ(second->windowTitle(), first->windowTitle());
+  EXPECT_EQ(test::ShownCaption(second), test::ShownCaption(first));
 }
 
 TEST_F(OpenImageForm, OnlyTheFirstOpenImageHandsItsPaletteToTheArranger) {
@@ -551,7 +553,7 @@ TEST_F(OpenImageForm, WindowMenuListsTheOpenViewsAndActivatesThem) {
   EXPECT_TRUE(items[1]->isChecked());
   items[0]->trigger();
   EXPECT_EQ(MainForm->ActiveMDIChild(), first);
-  EXPECT_EQ(MainForm->ActiveView, first);
+  EXPECT_EQ(Workspace->ActiveView(), first);
   // Showing the menu again lists the views once, not twice.
   MainForm->WindowMenu->popup(QPoint(0, 0));
   MainForm->WindowMenu->hide();

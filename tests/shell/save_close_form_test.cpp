@@ -42,10 +42,11 @@ void ExpectSaveError(const ScriptedPlatform::ShownMessage& m, const QString& pat
   EXPECT_EQ(m.Flags, unsigned(MB_OK | MB_ICONERROR));
 }
 
-// Changes one byte of the image, as any edit would, and marks the view.
+// Changes one byte of the image, as any edit would: marks the view and announces the byte.
 void Edit(TChildForm* view, int32_t offset = 0x180) {
   view->RomData[offset] ^= 0x5A;
   view->Modified = true;
+  Workspace->TilesWritten(view, offset, offset + 1);
 }
 
 class SaveCloseTest : public FormsTest {
@@ -150,7 +151,7 @@ TEST_F(SaveCloseTest, GbSavedAsBinKeepsTheGbFix) {
   EXPECT_EQ(dir.Read("game.gb"), Bytes(32768, 0x01));
   EXPECT_EQ(view->FileExt, QStringLiteral(".GB"));
   EXPECT_EQ(view->FileName, PathOf("copy.bin"));
-  EXPECT_EQ(view->windowTitle(), QStringLiteral("copy.bin"));
+  EXPECT_EQ(test::ShownCaption(view), QStringLiteral("copy.bin"));
 
   view->RomData[0x200] = 0x03;
   view->Modified = true;
@@ -205,8 +206,8 @@ TEST_F(SaveCloseTest, SaveAsNamesTheFile) {
     EXPECT_EQ(dir.Read(c.opened), image);
     EXPECT_EQ(view->FileName, PathOf(c.written));
     const QString name = QString::fromStdString(fs::path(c.written).filename().string());
-    EXPECT_EQ(view->windowTitle(), name);
-    EXPECT_EQ(MainForm->SubWindowOf(view)->windowTitle(), name);
+    EXPECT_EQ(test::ShownCaption(view), name);
+    EXPECT_EQ(test::ShownCaption(MainForm->SubWindowOf(view)), name);
     EXPECT_EQ(view->FileExt, ext);
     EXPECT_FALSE(view->Modified);
     MainForm->Close1Click();
@@ -223,10 +224,31 @@ TEST_F(SaveCloseTest, SaveAsCancelledChangesNothing) {
   test::Scripted().FileAnswers.push_back(std::nullopt);
   MainForm->SaveAs1Click();
   EXPECT_EQ(view->FileName, PathOf("keep.smc"));
-  EXPECT_EQ(view->windowTitle(), QStringLiteral("keep.smc"));
+  EXPECT_EQ(test::ShownCaption(view), QStringLiteral("keep.smc*"));  // still modified
   EXPECT_TRUE(view->Modified);
   EXPECT_EQ(dir.Read("keep.smc"), image);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// The caption marks unsaved changes the desktop's way; the mark goes with a
+// save. (An undo back to the saved bytes keeps it, as it keeps Modified.)
+TEST_F(SaveCloseTest, TheCaptionMarksAModifiedViewUntilItIsSaved) {
+  TChildForm* view = Open("mark.gb", test::RandomBytes(0x8000, 8));
+  ASSERT_NE(view, nullptr);
+  QMdiSubWindow* sub = MainForm->SubWindowOf(view);
+  EXPECT_EQ(test::ShownCaption(sub), QStringLiteral("mark.gb"));
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(12, 12));
+  EditForm->SpeedButton1Click();  // a commit of the editor
+  EXPECT_EQ(test::ShownCaption(sub), QStringLiteral("mark.gb*"));
+  EXPECT_TRUE(MainForm->SaveSpdBtn->isEnabled());
+  emit MainForm->WindowMenu->aboutToShow();
+  EXPECT_EQ(MainForm->WindowMenu->actions().last()->text(), QStringLiteral("&1 mark.gb"));
+  QTest::mouseClick(MainForm->SaveSpdBtn, Qt::LeftButton);
+  EXPECT_FALSE(view->Modified);
+  EXPECT_EQ(test::ShownCaption(sub), QStringLiteral("mark.gb"));
+  EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());
+  QTest::mouseClick(EditForm->SpeedButton4, Qt::LeftButton);  // undo: the bytes change again
+  EXPECT_EQ(test::ShownCaption(sub), QStringLiteral("mark.gb*"));
 }
 
 TEST_F(SaveCloseTest, FileMenuEnablesSaveOnlyForAModifiedView) {
@@ -242,10 +264,11 @@ TEST_F(SaveCloseTest, FileMenuEnablesSaveOnlyForAModifiedView) {
   MainForm->FileMenuClick();
   EXPECT_FALSE(MainForm->Save1->isEnabled());
   EXPECT_TRUE(MainForm->SaveAs1->isEnabled());
-  EXPECT_TRUE(MainForm->SaveSpdBtn->isEnabled());
+  EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());  // exactly as File > Save
   Edit(view);
   emit MainForm->FileMenu->aboutToShow();
   EXPECT_TRUE(MainForm->Save1->isEnabled());
+  EXPECT_TRUE(MainForm->SaveSpdBtn->isEnabled());
   MainForm->Save1->trigger();
   EXPECT_FALSE(view->Modified);
   MainForm->FileMenuClick();
@@ -383,7 +406,7 @@ TEST_F(SaveCloseTest, FailedSaveAsKeepsTheOldNameAndCaption) {
   ASSERT_EQ(Messages().size(), 1u);
   ExpectSaveError(Messages()[0], target, QStringLiteral("το αρχείο ή ο φάκελός του δεν υπάρχει"));
   EXPECT_EQ(view->FileName, PathOf("first.bin"));
-  EXPECT_EQ(view->windowTitle(), QStringLiteral("first.bin"));
+  EXPECT_EQ(test::ShownCaption(view), QStringLiteral("first.bin*"));
   EXPECT_TRUE(view->Modified);
   EXPECT_FALSE(fs::exists(dir.Path() / "gone"));
   EXPECT_EQ(dir.Read("first.bin"), image);
@@ -602,7 +625,7 @@ TEST_F(SaveCloseTest, ClosingTheLastViewReturnsToTheNoImageState) {
   EXPECT_TRUE(MainForm->OpenSpdBtn->isEnabled());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(MainForm->StatusPanel(i), QString()) << i;
   EXPECT_FALSE(MainForm->WindowMenu->menuAction()->isVisible());
-  EXPECT_EQ(MainForm->ActiveView, nullptr);
+  EXPECT_EQ(Workspace->ActiveView(), nullptr);
   EXPECT_EQ(MainForm->ActiveMDIChild(), nullptr);
   // The editor let go of the view.
   EXPECT_FALSE(EditForm->HasTile);
@@ -625,12 +648,12 @@ TEST_F(SaveCloseTest, ClosingTheLastViewReturnsToTheNoImageState) {
   EXPECT_TRUE(PalForm->isVisible());
   EXPECT_TRUE(ClipForm->isVisible());
   EXPECT_TRUE(EditForm->isVisible());
-  for (QToolButton* b : {MainForm->SaveSpdBtn, MainForm->ZoomInSpdBtn, MainForm->ZoomOutSpdBtn,
-                         MainForm->GridSpdBtn})
+  for (QToolButton* b : {MainForm->ZoomInSpdBtn, MainForm->ZoomOutSpdBtn, MainForm->GridSpdBtn})
     EXPECT_TRUE(b->isEnabled());
+  EXPECT_FALSE(MainForm->SaveSpdBtn->isEnabled());  // nothing edited
   for (int i = 0; i < 3; ++i) EXPECT_NE(MainForm->StatusPanel(i), QString()) << i;
   EXPECT_TRUE(MainForm->WindowMenu->menuAction()->isVisible());
-  EXPECT_EQ(MainForm->ActiveView, again);
+  EXPECT_EQ(Workspace->ActiveView(), again);
   EXPECT_EQ(EditForm->OwnerView, again);
 }
 
@@ -655,11 +678,11 @@ TEST_F(SaveCloseTest, ClosingOneOfTwoViewsLeavesTheOther) {
   EXPECT_TRUE(EditForm->Holds(second, second->CurrentTile.value()));
   EXPECT_EQ(Bytes(EditForm->TileBitmap.Bits, EditForm->TileBitmap.Bits + 64), pixels);
   EXPECT_TRUE(ClipForm->Cells[0][0].Empty());
-  EXPECT_TRUE(ClipForm->Cells[0][1].Shows(second, 8));
+  EXPECT_TRUE(ClipForm->Cells[0][1].ShowsBytesOf(second, 8, 8 + 1));
   EXPECT_EQ(ClipForm->TileBitmap.Bits[0], EmptyCellIndex);
   EXPECT_EQ(ClipForm->TileBitmap.Bits[8], 4);
   EXPECT_TRUE(EditForm->isVisible());
-  EXPECT_TRUE(MainForm->SaveSpdBtn->isEnabled());
+  EXPECT_EQ(MainForm->SaveSpdBtn->isEnabled(), second->Modified);
   EXPECT_TRUE(MainForm->WindowMenu->menuAction()->isVisible());
 
   // Now the editor's own view goes while another remains.
@@ -671,7 +694,7 @@ TEST_F(SaveCloseTest, ClosingOneOfTwoViewsLeavesTheOther) {
   ProcessEvents();
   ASSERT_EQ(MainForm->MDIChildCount(), 1);
   // The remaining view is activated and the editor follows it.
-  EXPECT_EQ(MainForm->ActiveView, second);
+  EXPECT_EQ(Workspace->ActiveView(), second);
   EXPECT_EQ(EditForm->OwnerView, second);
   EXPECT_TRUE(EditForm->Holds(second, second->CurrentTile.value()));
   EditForm->SpeedButton1Click();

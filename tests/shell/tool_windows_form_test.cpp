@@ -74,9 +74,9 @@ TEST_F(ToolWindowsForm, AToolWindowClosedByTheWindowManagerComesBackWithTheNextV
     ProcessEvents();
     EXPECT_FALSE(w->isVisible());
     ASSERT_TRUE(Activate(MainForm));
-    TChildForm* other = MainForm->ActiveView == first ? second : first;
+    TChildForm* other = Workspace->ActiveView() == first ? second : first;
     MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(other));
-    ASSERT_EQ(MainForm->ActiveView, other);
+    ASSERT_EQ(Workspace->ActiveView(), other);
     EXPECT_TRUE(w->isVisible());
     // Back where it was, and the view keeps the keyboard.
     EXPECT_EQ(QApplication::activeWindow(), MainForm);
@@ -107,7 +107,7 @@ TEST_F(ToolWindowsForm, AToolWindowClosedByTheWindowManagerComesBackAtAPressOnTh
     EXPECT_EQ(EditForm->TileOffset, view->Offset + view->BytesPerTile);
     // The keyboard stays with the view.
     EXPECT_EQ(QApplication::activeWindow(), MainForm);
-    EXPECT_EQ(MainForm->ActiveView, view);
+    EXPECT_EQ(Workspace->ActiveView(), view);
   }
 }
 

@@ -44,7 +44,8 @@
 #include <sstream>
 
 #include "arranger/clip_form.h"
-#include "arranger/drag_label_widget.h"
+#include "arranger/tile_drag_ui.h"
+#include "codec/codec_test_support.h"
 #include "codec/tile_format.h"
 #include "editor/edit_form.h"
 #include "image/header_fix.h"
@@ -395,6 +396,10 @@ class MonkeySoak : public test::FormsTest {
 
   // --- what a step may do ---
 
+  void Allow(const TOpenImage* image, int64_t begin, int64_t end) {
+    Allow(dynamic_cast<const TChildForm*>(image), begin, end);
+  }
+
   void Allow(const TChildForm* v, int64_t begin, int64_t end) {
     if (!v || end <= begin) return;
     effects_.Edits[IdOf(v)].push_back({std::max<int64_t>(begin, 0), std::min<int64_t>(end, v->RomSize)});
@@ -429,14 +434,14 @@ class MonkeySoak : public test::FormsTest {
   }
 
   void AllowEditorUndo() {
-    const TChildForm* v = EditForm->OwnerView;
+    const TOpenImage* v = EditForm->OwnerView;
     if (!v || v->Undo.UndoCount == 0) return;
     const TTileUndoEntry& e = v->Undo.UndoStack[0];
     Allow(v, e.Offset, int64_t(e.Offset) + e.Length);
   }
 
   void AllowDropUndo() {
-    const TMainForm& m = *MainForm;
+    const TWorkspace& m = *Workspace;
     if (m.DropUndoValid && m.DropUndoView)
       Allow(m.DropUndoView, m.DropUndoOffset, int64_t(m.DropUndoOffset) + m.DropUndoLength);
   }
@@ -1419,9 +1424,9 @@ class MonkeySoak : public test::FormsTest {
   }
 
   void CheckToolWindows(const std::map<int, TChildForm*>& open, std::vector<std::string>& failures) const {
-    const auto isOpen = [&](const QWidget* w) {
+    const auto isOpen = [&](const TPaletteTarget* w) {
       for (const auto& [id, v] : open)
-        if (v == w) return true;
+        if (static_cast<const TPaletteTarget*>(v) == w) return true;
       return false;
     };
     const auto fail = [&](const std::string& what) { failures.push_back(what); };
@@ -1434,28 +1439,48 @@ class MonkeySoak : public test::FormsTest {
       if (EditForm->BytesPerTile != FormatInfo(EditForm->TileFormat).BytesPerTile)
         fail("the tile editor's tile size does not follow from its format");
     }
+    // What a window shows of a tile is never older than the tile's bytes.
+    const auto decoded = [](const TOpenImage* view, int32_t offset, TTileFormat f) {
+      TTileBitmap one = test::MakeTileBitmap(1, 1, f);
+      test::DecodeCell(view->RomData + offset, one, 0, 0);
+      return test::CellPixels(one, 0, 0);
+    };
+    if (EditForm->HasTile && EditForm->OwnerView && isOpen(EditForm->OwnerView) &&
+        EditForm->OwnerView->HoldsTile(EditForm->TileOffset, EditForm->BytesPerTile)) {
+      Bytes shown = test::CellPixels(EditForm->TileBitmap, 0, 0);
+      for (uint8_t& p : shown) p = uint8_t(p & ((1 << EditForm->BitsPerPixel) - 1));
+      if (shown != decoded(EditForm->OwnerView, EditForm->TileOffset, EditForm->TileFormat))
+        fail("the tile editor shows other pixels than its tile's bytes");
+    }
     for (const auto& row : ClipForm->Cells)
       for (const TArrangerCell& cell : row) {
         if (cell.Empty()) continue;
-        if (!isOpen(cell.View)) fail("an arranger cell names a closed view");
-        else if (cell.Offset < 0 || int64_t(cell.Offset) + cell.BytesPerTile > cell.View->RomSize)
+        if (!isOpen(cell.View)) {
+          fail("an arranger cell names a closed view");
+        } else if (cell.Offset < 0 || int64_t(cell.Offset) + cell.BytesPerTile > cell.View->RomSize) {
           fail("an arranger cell's tile is not wholly inside its image");
+        } else {
+          Bytes expected = decoded(cell.View, cell.Offset, cell.Format);
+          for (uint8_t& p : expected) p = uint8_t(p | (cell.PaletteRow << cell.BitsPerPixel));
+          if (test::CellPixels(ClipForm->TileBitmap, cell.Col, cell.Row) != expected)
+            fail("an arranger cell's pixels are not its tile's bytes in its row");
+        }
       }
-    const TMainForm& m = *MainForm;
+    const TWorkspace& m = *Workspace;
     if (m.DragView && !isOpen(m.DragView)) fail("the drag source is a closed view");
     if (m.DragView && int64_t(m.DragOffset) + m.DragTile.BytesPerTile > m.DragView->RomSize)
       fail("the drag source's tile is not wholly inside its image");
     if (m.DropUndoView && !isOpen(m.DropUndoView)) fail("the drop undo names a closed view");
     if (m.DropUndoValid && (!m.DropUndoView || int64_t(m.DropUndoOffset) + m.DropUndoLength > m.DropUndoView->RomSize))
       fail("the drop undo is not inside its image");
-    if (m.ActiveView && m.ActiveView != ClipForm && !isOpen(m.ActiveView)) fail("the active view is closed");
-    if (PalForm->TargetPalette) {
-      bool known = PalForm->TargetPalette == &ClipForm->Palette;
-      for (const auto& [id, v] : open) known = known || PalForm->TargetPalette == &v->Palette;
-      if (!known) fail("the palette window edits the palette of a closed view");
-      if (PalForm->RowSize > 0 && (PalForm->FGIndex >= PalForm->RowSize || PalForm->BGIndex >= PalForm->RowSize ||
-                                   PalForm->Row < 0 || PalForm->Row >= 256 / PalForm->RowSize))
-        fail("the palette window's indexes or row are outside its palette");
+    const TPaletteTarget* served = m.ActiveView();
+    if (served && served != ClipForm && !isOpen(served)) fail("the tool windows serve a closed view");
+    if (served && PalForm->Target() != served) fail("the palette window serves another window");
+    if (served && PalForm->isVisible()) {
+      const int32_t rowSize = PalForm->RowSize();
+      if (served->FGIndex >= rowSize || served->BGIndex >= rowSize || served->PaletteRow < 0 ||
+          served->PaletteRow >= 256 / rowSize)
+        fail("the indexes or the row of the served window are outside its palette");
     }
     if (QApplication::overrideCursor()) fail("a drag cursor stays after the mouse was let go");
     if (QApplication::activeModalWidget()) fail("a modal dialog stays open");

@@ -1,9 +1,11 @@
 #pragma once
 // A file system for tests: the real one, except for the calls a test makes fail.
+// Safe to call from two threads (the journal syncs from one of its own).
 
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +16,7 @@ namespace vorbelle::test {
 
 enum class FsCall {
   Stat, Lstat, ReadLink, Access, NameMax, ListFolder, MakeFolder, Open, Close, Read, Write, Seek,
-  Truncate, PunchHole, Sync, Fstat, Chmod, Chown, CopyAcl, CopyAttributes, TryLock, Rename, Unlink,
+  Truncate, PunchHole, Sync, DataSync, Fstat, Chmod, Chown, CopyAcl, CopyAttributes, TryLock, Rename, Unlink,
   SyncFolder,
 };
 
@@ -46,6 +48,7 @@ class FaultyFileSystem final : public FileSystem {
   }
 
   int Count(FsCall call, On aim = On::Any) const {
+    const std::lock_guard lock(mutex_);
     int n = 0;
     for (const auto& [c, path] : Calls) n += c == call && (aim == On::Any || Kind(path) == aim);
     return n;
@@ -76,12 +79,16 @@ class FaultyFileSystem final : public FileSystem {
   int Open(const std::string& path, int flags, mode_t mode, int& fd) override {
     if (const int err = Hit(FsCall::Open, path)) return err;
     const int err = real_.Open(path, flags, mode, fd);
+    const std::lock_guard lock(mutex_);
     if (!err) paths_[fd] = path;
     return err;
   }
   int Close(int fd) override {
     const std::string path = PathOf(fd);
-    paths_.erase(fd);
+    {
+      const std::lock_guard lock(mutex_);
+      paths_.erase(fd);
+    }
     const int err = Hit(FsCall::Close, path);
     const int closed = real_.Close(fd);  // closed whatever the fault says, as on Linux
     return err ? err : closed;
@@ -106,6 +113,9 @@ class FaultyFileSystem final : public FileSystem {
     return Or(Hit(FsCall::PunchHole, PathOf(fd)), [&] { return real_.PunchHole(fd, offset, length); });
   }
   int Sync(int fd) override { return Or(Hit(FsCall::Sync, PathOf(fd)), [&] { return real_.Sync(fd); }); }
+  int DataSync(int fd) override {
+    return Or(Hit(FsCall::DataSync, PathOf(fd)), [&] { return real_.DataSync(fd); });
+  }
   int Fstat(int fd, struct stat& st) override { return Or(Hit(FsCall::Fstat, PathOf(fd)), [&] { return real_.Fstat(fd, st); }); }
   int Chmod(int fd, mode_t mode) override { return Or(Hit(FsCall::Chmod, PathOf(fd)), [&] { return real_.Chmod(fd, mode); }); }
   int Chown(int fd, uid_t uid, gid_t gid) override {
@@ -134,6 +144,7 @@ class FaultyFileSystem final : public FileSystem {
   }
 
   std::string PathOf(int fd) const {
+    const std::lock_guard lock(mutex_);
     const auto it = paths_.find(fd);
     return it == paths_.end() ? std::string() : it->second;
   }
@@ -142,6 +153,7 @@ class FaultyFileSystem final : public FileSystem {
   // none); a short write shortens bytes, or sets noProgress.
   int Hit(FsCall call, const std::string& path, std::span<const uint8_t>* bytes = nullptr,
           bool* noProgress = nullptr) {
+    const std::lock_guard lock(mutex_);
     if (Before) Before(call, path);
     Calls.emplace_back(call, path);
     seen_.resize(Faults.size(), 0);
@@ -169,6 +181,8 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& real_ = RealFileSystem();
   std::map<int, std::string> paths_;
   std::vector<int> seen_;
+  // Recursive: a Before hook may call the file system again.
+  mutable std::recursive_mutex mutex_;
 };
 
 // Installs a file system for one scope.

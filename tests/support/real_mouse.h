@@ -29,6 +29,10 @@ class Mouse {
     QTest::mouseRelease(window_, b, {}, In(w, p));
     window_ = nullptr;
   }
+  void Click(QWidget* w, Qt::MouseButton b, QPoint p) {
+    Press(w, b, p);
+    Release(w, b, p);
+  }
   // Press at `from` of `source`, a few moves as a hand makes them to `to` of
   // `target`, release there.
   void Drag(QWidget* source, QPoint from, QWidget* target, QPoint to,

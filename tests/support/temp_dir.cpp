@@ -52,6 +52,13 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   return bytes;
 }
 
+std::map<std::string, std::vector<uint8_t>> FolderSnapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::vector<uint8_t>> all;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    all[e.path().string()] = e.is_regular_file() ? ReadFileBytes(e.path()) : std::vector<uint8_t>{};
+  return all;
+}
+
 std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> bytes(count);

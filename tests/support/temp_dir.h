@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ std::filesystem::path FixturePath(const std::string& relative);
 
 // Reads a whole file (empty when it cannot be read).
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+
+// Every file and folder under a folder, with the files' bytes (a folder's are
+// empty): two snapshots differ when anything was written there.
+std::map<std::string, std::vector<uint8_t>> FolderSnapshot(const std::filesystem::path& folder);
 
 // Deterministic pseudo-random bytes.
 std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed);

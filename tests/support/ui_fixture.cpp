@@ -19,9 +19,17 @@ ScriptedPlatform* scripted = nullptr;
 void SetScriptedPlatform(ScriptedPlatform* platform) { scripted = platform; }
 ScriptedPlatform& Scripted() { return *scripted; }
 
+QString ShownCaption(const QWidget* window) {
+  QString caption = window->windowTitle();
+  caption.replace(QStringLiteral("[*]"), window->isWindowModified() ? QStringLiteral("*") : QString());
+  return caption;
+}
+
 std::vector<uint8_t> RomBytes(const TChildForm* view) { return {view->Rom.begin(), view->Rom.end()}; }
 
 void FormsTest::SetUp() {
+  // The journals of unsaved edits go to the test's own folder, never the user's.
+  ::setenv("XDG_STATE_HOME", stateDir.Path().c_str(), 1);
   Scripted().Reset();
   CreateForms();
   MainForm->resize(1200, 900);
@@ -40,6 +48,9 @@ void FormsTest::ProcessEvents() {
 }
 
 bool Activate(QWidget* window) {
+  // What the last click left to do is done first, as it is long before a
+  // hand reaches another window.
+  QCoreApplication::processEvents();
   // Asked of the window itself: QWidget::activateWindow() does nothing for a
   // tool window while the main window it belongs to is active.
   QWindow* handle = window->windowHandle();

@@ -10,6 +10,7 @@ class QWidget;
 
 #include "platform/scripted_platform.h"
 #include "support/temp_dir.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 class TChildForm;
@@ -19,6 +20,9 @@ namespace vorbelle::test {
 
 void SetScriptedPlatform(ScriptedPlatform* platform);
 
+// A window's caption as the window system shows it: "[*]" becomes the
+// modified mark or nothing.
+QString ShownCaption(const QWidget* window);
 // A copy of a view's image bytes.
 std::vector<uint8_t> RomBytes(const TChildForm* view);
 // The platform every window test runs on.
@@ -46,6 +50,7 @@ class FormsTest : public ::testing::Test {
   static void ProcessEvents();
 
   TempDir dir;
+  TempDir stateDir;  // XDG_STATE_HOME: the journals of unsaved edits
 };
 
 }  // namespace vorbelle::test

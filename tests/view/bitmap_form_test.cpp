@@ -60,9 +60,9 @@ struct ClipboardState {
   bool full;
 
   static ClipboardState Of() {
-    const TTileBitmap& c = MainForm->ClipTiles;
+    const TTileBitmap& c = Workspace->ClipTiles;
     return {c.Bits, c.ColCount, c.RowCount, c.Bits ? Bytes(c.Bits, c.Bits + c.ImageSize) : Bytes{},
-            c.Info.bmiColors, MainForm->ClipFull};
+            c.Info.bmiColors, Workspace->ClipFull};
   }
   void ExpectUnchanged() const {
     const ClipboardState now = Of();
@@ -120,7 +120,7 @@ class BitmapForm : public FormsTest {
   // as placing the block there writes it.
   static Bytes EncodedAtSelection(const TChildForm* view) {
     Bytes image = test::RomBytes(view);
-    TTileBitmap& clip = MainForm->ClipTiles;
+    TTileBitmap& clip = Workspace->ClipTiles;
     clip.SrcCol = clip.SrcRow = 0;
     clip.EncodeSkipTiles = view->Cols - clip.ColCount;
     clip.EncodeBytesPerTile = view->BytesPerTile;
@@ -211,8 +211,8 @@ TEST_F(BitmapForm, ExportWritesTheSelectedBlockAsAnEightBitBitmap) {
   EXPECT_EQ(QRect(view->SelLeft, view->SelTop, view->SelRight - view->SelLeft,
                   view->SelBottom - view->SelTop),
             QRect(3, 2, 2, 1));
-  EXPECT_FALSE(MainForm->ClipFull);
-  EXPECT_EQ(MainForm->ClipTiles.Bits, nullptr);
+  EXPECT_FALSE(Workspace->ClipFull);
+  EXPECT_EQ(Workspace->ClipTiles.Bits, nullptr);
 }
 
 TEST_F(BitmapForm, TheEditMenuOffersExportOnlyWithASelection) {
@@ -260,7 +260,7 @@ TEST_F(BitmapForm, EachDialogProposesTheNameLastChosenInIt) {
   EXPECT_TRUE(dialogs[2].ProposedName.isEmpty());  // the export's name is not the import's
   EXPECT_EQ(dialogs[3].ProposedName, PathOf("first.BMP"));
   EXPECT_EQ(fs::directory_entry(dir.Path() / "first.BMP").file_size(), 1078u + 16 * 16);
-  EXPECT_EQ(MainForm->ClipTiles.ColCount, 2);
+  EXPECT_EQ(Workspace->ClipTiles.ColCount, 2);
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -322,8 +322,8 @@ TEST_F(BitmapForm, ExportThenImportAtTheSamePlaceRewritesTheSameBytes) {
     }
     ASSERT_TRUE(Messages().empty()) << Messages()[0].Text.toStdString();
     ASSERT_TRUE(view->ReadPictureIntoClipboard(path));
-    EXPECT_EQ(MainForm->ClipTiles.ColCount, 5);
-    EXPECT_EQ(MainForm->ClipTiles.RowCount, 2);
+    EXPECT_EQ(Workspace->ClipTiles.ColCount, 5);
+    EXPECT_EQ(Workspace->ClipTiles.RowCount, 2);
     EXPECT_EQ(EncodedAtSelection(view), view->Rom);
   }
   EXPECT_TRUE(Messages().empty());
@@ -344,14 +344,14 @@ TEST_F(BitmapForm, ImportSetsOnlyTheBlockPixelsAndColoursAndNeverClipFull) {
   for (const bool full : {false, true}) {
     SCOPED_TRACE(full);
     // What the last Copy would have left, from a 4 bpp view.
-    TTileBitmap& clip = MainForm->ClipTiles;
+    TTileBitmap& clip = Workspace->ClipTiles;
     SetDecodeFormat(clip, tfSNES);
     clip.SkipTiles = 11;
     clip.DecodeCols = 5;
     clip.DecodeRows = 3;
-    MainForm->ClipFull = full;
+    Workspace->ClipFull = full;
     ASSERT_TRUE(view->ReadPictureIntoClipboard(QString::fromStdString(path)));
-    EXPECT_EQ(MainForm->ClipFull, full);
+    EXPECT_EQ(Workspace->ClipFull, full);
     EXPECT_EQ(clip.TileWidth, 8);
     EXPECT_EQ(clip.TileHeight, 8);
     EXPECT_EQ(clip.ColCount, 12);
@@ -399,7 +399,7 @@ TEST_F(BitmapForm, AFailedImportSaysWhyAndLeavesTheClipboardAlone) {
         p.Pixels.assign(24 * 16, 2);
         return p;
       }())))));
-  MainForm->ClipFull = true;
+  Workspace->ClipFull = true;
   const ClipboardState before = ClipboardState::Of();
 
   auto narrow = [](int32_t w, int32_t h) {
@@ -471,7 +471,7 @@ TEST_F(BitmapForm, TheImportMenuFloatsThePictureAndAPressWritesItAtItsCell) {
   picture.Height = 8;
   for (int i = 0; i < 128; ++i) picture.Pixels.push_back(uint8_t(i % 7));
   const QString path = QString::fromStdString(dir.Write("two.bmp", WriteBmp8(picture)));
-  MainForm->ClipFull = false;  // an import needs no copied block before it
+  Workspace->ClipFull = false;  // an import needs no copied block before it
 
   test::Scripted().FileAnswers.push_back(path);
   view->ImportBitmap1->trigger();
@@ -479,7 +479,7 @@ TEST_F(BitmapForm, TheImportMenuFloatsThePictureAndAPressWritesItAtItsCell) {
   ASSERT_NE(view->PastePanel, nullptr);
   EXPECT_TRUE(view->PastePanel->isVisible());
   EXPECT_EQ(view->PastePanel->size(), QSize(16 * view->Zoom, 8 * view->Zoom));
-  EXPECT_FALSE(MainForm->ClipFull);
+  EXPECT_FALSE(Workspace->ClipFull);
   EXPECT_FALSE(view->Modified);
 
   // The block waits at cell (0, 0); a press elsewhere on the view writes it there.

@@ -171,7 +171,7 @@ class SelectionPasteForm : public FormsTest {
     RightDrag(v, Cell(v, cells.Left, cells.Top), Cell(v, cells.Right - 1, cells.Bottom - 1));
     ASSERT_EQ(v->Selection(), cells);
     v->Copy1Click();
-    ASSERT_TRUE(MainForm->ClipFull);
+    ASSERT_TRUE(Workspace->ClipFull);
   }
 };
 
@@ -200,7 +200,7 @@ TEST_F(SelectionPasteForm, RightDragSelectsTheCellsItSpans) {
   ASSERT_NE(view, nullptr);
   view->MoveTo(3 * 512 + 32);  // a page that starts on no row boundary of the file
   ProcessEvents();
-  view->DropSelection();
+  view->EndSelection();
   view->FormPaint();
   const QImage plain = view->BackBuffer.copy();
   for (const Case& c : cases) {
@@ -226,10 +226,10 @@ TEST_F(SelectionPasteForm, RightDragSelectsTheCellsItSpans) {
     EXPECT_EQ(wrong, 0);
     // Copy takes exactly those tiles.
     view->Copy1Click();
-    EXPECT_TRUE(MainForm->ClipFull);
-    EXPECT_EQ(view->ClipTiles->ColCount, c.expected.Width());
-    EXPECT_EQ(view->ClipTiles->RowCount, c.expected.Height());
-    EXPECT_EQ(TilesOf(*view->ClipTiles), BlockOfPage(view, c.expected));
+    EXPECT_TRUE(Workspace->ClipFull);
+    EXPECT_EQ(Workspace->ClipTiles.ColCount, c.expected.Width());
+    EXPECT_EQ(Workspace->ClipTiles.RowCount, c.expected.Height());
+    EXPECT_EQ(TilesOf(Workspace->ClipTiles), BlockOfPage(view, c.expected));
     EXPECT_EQ(view->Selection(), c.expected);  // Copy leaves the selection as it is
     EXPECT_TRUE(view->SelShown);
   }
@@ -317,7 +317,7 @@ TEST_F(SelectionPasteForm, TheSelectionKeepsItsCellsUntilTheOffsetMoves) {
       EXPECT_EQ(Rgb(view->BackBuffer, 3 * view->CellWidth + view->Zoom, 2 * view->CellHeight + view->Zoom),
                 Inverted(qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue)));
       view->Copy1Click();
-      EXPECT_EQ(TilesOf(*view->ClipTiles), BlockOfPage(view, selected));
+      EXPECT_EQ(TilesOf(Workspace->ClipTiles), BlockOfPage(view, selected));
     }
     Close(view);
   }
@@ -333,9 +333,9 @@ TEST_F(SelectionPasteForm, ShrinkingThePageKeepsTheSelectedCellsStillOnIt) {
   EXPECT_TRUE(view->SelShown);
   EXPECT_EQ(view->Selection(), (CellRect{12, 2, 13, 4}));
   view->Copy1Click();
-  EXPECT_EQ(view->ClipTiles->ColCount, 1);
-  EXPECT_EQ(view->ClipTiles->SkipTiles, 12);
-  EXPECT_EQ(TilesOf(*view->ClipTiles), BlockOfPage(view, {12, 2, 13, 4}));
+  EXPECT_EQ(Workspace->ClipTiles.ColCount, 1);
+  EXPECT_EQ(Workspace->ClipTiles.SkipTiles, 12);
+  EXPECT_EQ(TilesOf(Workspace->ClipTiles), BlockOfPage(view, {12, 2, 13, 4}));
   view->FormKeyDown(VK_LEFT, ssShift);
   EXPECT_FALSE(view->SelShown);
 }
@@ -378,7 +378,7 @@ TEST_F(SelectionPasteForm, AScrollDuringARightDragEndsTheSelection) {
     EXPECT_EQ(Differences(view->BackBuffer, plain, plain.size()), 0);
     EXPECT_EQ(Differences(view->grab().toImage(), plain, plain.size()), 0);
     view->Copy1Click();
-    EXPECT_FALSE(MainForm->ClipFull);
+    EXPECT_FALSE(Workspace->ClipFull);
     Close(view);
   }
 }
@@ -395,7 +395,7 @@ TEST_F(SelectionPasteForm, CopyReadsTheBlockAgainFromTheImageBytes) {
   std::fill_n(view->TileBitmap.Bits, view->TileBitmap.ImageSize, 0x0F);
   for (int i = 0; i < 16; ++i) view->TileBitmap.Info.bmiColors[size_t(i)] = {uint8_t(i), 2, 3, 0};
   view->Copy1Click();
-  const TTileBitmap& clip = *view->ClipTiles;
+  const TTileBitmap& clip = Workspace->ClipTiles;
   EXPECT_EQ(clip.TileWidth, 8);
   EXPECT_EQ(clip.TileHeight, 8);
   EXPECT_EQ(clip.Format, tfGenesis);
@@ -408,7 +408,7 @@ TEST_F(SelectionPasteForm, CopyReadsTheBlockAgainFromTheImageBytes) {
   EXPECT_EQ(clip.DestRow, 0);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(clip.Info.bmiColors[size_t(i)].rgbBlue, i) << i;
   EXPECT_EQ(TilesOf(clip), BlockOfPage(view, {9, 7, 12, 9}));
-  EXPECT_EQ(&clip, &MainForm->ClipTiles);
+  EXPECT_EQ(&clip, &Workspace->ClipTiles);
 }
 
 TEST_F(SelectionPasteForm, CopyPastTheEndOfAShortImageGivesColour0AsTheViewShows) {
@@ -418,7 +418,7 @@ TEST_F(SelectionPasteForm, CopyPastTheEndOfAShortImageGivesColour0AsTheViewShows
   RightDrag(view, Cell(view, 10, 0), Cell(view, 15, 1));
   ASSERT_EQ(view->Selection(), (CellRect{10, 0, 16, 2}));
   view->Copy1Click();
-  const std::vector<Tile> copied = TilesOf(*view->ClipTiles);
+  const std::vector<Tile> copied = TilesOf(Workspace->ClipTiles);
   ASSERT_EQ(copied.size(), 12u);
   for (size_t k = 0; k < copied.size(); ++k) {
     const int c = 10 + int(k % 6);
@@ -437,8 +437,8 @@ TEST_F(SelectionPasteForm, CopyWithoutSelectionAndPasteWithAnEmptyClipboardDoNot
   ASSERT_TRUE(Focus(view));
   const std::vector<uint8_t> before = test::RomBytes(view);
   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_FALSE(MainForm->ClipFull);
-  EXPECT_EQ(MainForm->ClipTiles.Bits, nullptr);
+  EXPECT_FALSE(Workspace->ClipFull);
+  EXPECT_EQ(Workspace->ClipTiles.Bits, nullptr);
   QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
   EXPECT_FALSE(view->Placing);
   EXPECT_EQ(view->PastePanel, nullptr);
@@ -465,8 +465,8 @@ TEST_F(SelectionPasteForm, EditMenuEnablesItsItemsAndTheShortcutsStayLive) {
   ASSERT_TRUE(Focus(view));
   RightDrag(view, Cell(view, 1, 1), Cell(view, 2, 1));
   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_TRUE(MainForm->ClipFull);
-  EXPECT_EQ(view->ClipTiles->ColCount, 2);
+  EXPECT_TRUE(Workspace->ClipFull);
+  EXPECT_EQ(Workspace->ClipTiles.ColCount, 2);
   EXPECT_EQ(shownItems(), (std::array<bool, 3>{true, true, true}));
   ASSERT_TRUE(Focus(view));
   QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
@@ -568,13 +568,14 @@ TEST_F(SelectionPasteForm, TheFloatingBlockShowsTheClipboardAtTheViewsZoom) {
   // In the clipboard's colours, each pixel a 4 x 4 square, on screen too.
   ProcessEvents();
   const QImage shown = target->grab().toImage();
-  const TTileBitmap& clip = MainForm->ClipTiles;
+  const QImage alone = block->grab().toImage();
+  const TTileBitmap& clip = Workspace->ClipTiles;
   int wrong = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 64; ++x) {
       const RgbQuad q = clip.Info.bmiColors[clip.Bits[(y / 4) * 16 + x / 4]];
       const QRgb expected = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue) & 0xFFFFFF;
-      wrong += Rgb(block->PasteImage, x, y) != expected;
+      wrong += Rgb(alone, x, y) != expected;
       wrong += Rgb(shown, x, y) != expected;
     }
   EXPECT_EQ(wrong, 0);
@@ -637,7 +638,7 @@ TEST_F(SelectionPasteForm, AWaitingBlockStaysOnItsCellThroughZoomAndASmallerPage
   ASSERT_EQ(view->Zoom, 4);
   // The picture follows the new cell size and sits on the same cell.
   EXPECT_EQ(view->PastePanel->geometry(), QRect(12 * 32, 4 * 32, 2 * 32, 32));
-  EXPECT_EQ(view->PastePanel->PasteImage.size(), QSize(64, 32));
+  EXPECT_EQ(view->PastePanel->grab().size(), QSize(64, 32));
   // A page that loses the block's column keeps it on the last one.
   for (int i = 0; i < 5; ++i) view->FormKeyDown(VK_LEFT, ssShift);
   ASSERT_EQ(view->Cols, 11);
@@ -798,7 +799,7 @@ TEST_F(SelectionPasteForm, TheClipboardOutlivesTheViewItWasCopiedFrom) {
   const std::vector<Tile> block = BlockOfPage(source, {5, 6, 7, 9});
   Close(source);
   ASSERT_EQ(MainForm->MDIChildCount(), 0);
-  EXPECT_TRUE(MainForm->ClipFull);
+  EXPECT_TRUE(Workspace->ClipFull);
   TChildForm* target = Open("stays.sms", test::RandomBytes(0x10000, 52));
   ASSERT_NE(target, nullptr);
   target->Paste1Click();

@@ -1,6 +1,7 @@
-// The palette window's indexes and row reach the window they belong to before
-// any other window of ours takes them, through real activation changes
-// between the real windows, in whatever order the window system delivers them.
+// The indexes and the row picked in the palette window are the served
+// window's own, so every window of ours that comes next sees them, through
+// real activation changes between the real windows, in whatever order the
+// window system delivers activation, deactivation and the press.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,7 @@ constexpr int kCell = 24;  // a tile of a view at zoom 3
 QPoint PixelPoint(int x, int y) { return {x * 16 + 8, y * 16 + 8}; }
 QRgb Screen(const Bgr& c) { return qRgb(c.Red, c.Green, c.Blue); }
 
-// Records a view's indexes at the moment a window of ours is activated, the
-// moment at which its activation handler takes them.
+// Records a view's indexes at the moment a window of ours is activated.
 class IndexesAtActivation : public QObject {
  public:
   IndexesAtActivation(QWidget* window, const TChildForm* view) : window_(window), view_(view) {
@@ -74,7 +74,7 @@ const Way kWays[] = {
      }},
 };
 
-class HandBackForm : public FormsTest {
+class ServedWindowForm : public FormsTest {
  protected:
   // A 4-bit-per-pixel image: 16 swatches, every index paintable.
   TChildForm* OpenSnes(const std::string& name) {
@@ -98,7 +98,7 @@ class HandBackForm : public FormsTest {
   static uint8_t EditorPixel(int x, int y) { return EditForm->TileBitmap.Bits[y * 8 + x]; }
 };
 
-TEST_F(HandBackForm, ColoursPickedInThePaletteWindowPaintTheNextStroke) {
+TEST_F(ServedWindowForm, ColoursPickedInThePaletteWindowPaintTheNextStroke) {
   for (const Way& way : kWays) {
     SCOPED_TRACE(way.name);
     TChildForm* view = OpenSnes("paint.smc");
@@ -130,13 +130,13 @@ TEST_F(HandBackForm, ColoursPickedInThePaletteWindowPaintTheNextStroke) {
   }
 }
 
-TEST_F(HandBackForm, AnotherViewTakesThePaletteWindowOnlyAfterTheChoiceWentBack) {
+TEST_F(ServedWindowForm, AnotherViewTakesThePaletteWindowAndTheFirstKeepsItsChoice) {
   for (const Way& way : kWays) {
     SCOPED_TRACE(way.name);
     TChildForm* other = OpenSnes("other.smc");
     TChildForm* view = OpenSnes("view.smc");
     ASSERT_TRUE(other && view);
-    ASSERT_EQ(MainForm->ActiveView, view);
+    ASSERT_EQ(Workspace->ActiveView(), view);
     IndexesAtActivation seen(MainForm, view);
 
     ASSERT_TRUE(Activate(PalForm));
@@ -145,7 +145,7 @@ TEST_F(HandBackForm, AnotherViewTakesThePaletteWindowOnlyAfterTheChoiceWentBack)
     ASSERT_TRUE(way.activate(MainForm));
     // The Window menu's way to the other view.
     MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(other));
-    ASSERT_EQ(MainForm->ActiveView, other);
+    ASSERT_EQ(Workspace->ActiveView(), other);
     ASSERT_TRUE(seen.Seen.has_value());
     EXPECT_EQ(*seen.Seen, std::pair(6, 9));
     EXPECT_EQ(view->FGIndex, 6);
@@ -155,21 +155,21 @@ TEST_F(HandBackForm, AnotherViewTakesThePaletteWindowOnlyAfterTheChoiceWentBack)
     EXPECT_EQ(other->FGIndex, 1);
     EXPECT_EQ(other->BGIndex, 0);
     EXPECT_EQ(other->PaletteRow, 0);
-    EXPECT_EQ(PalForm->FGIndex, 1);
-    EXPECT_EQ(PalForm->Row, 0);
+    EXPECT_EQ(PalForm->Target()->FGIndex, 1);
+    EXPECT_EQ(PalForm->Target()->PaletteRow, 0);
 
     // Back to the first view: its choice comes back with it.
     MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(view));
-    EXPECT_EQ(PalForm->FGIndex, 6);
-    EXPECT_EQ(PalForm->BGIndex, 9);
-    EXPECT_EQ(PalForm->Row, 1);
+    EXPECT_EQ(PalForm->Target()->FGIndex, 6);
+    EXPECT_EQ(PalForm->Target()->BGIndex, 9);
+    EXPECT_EQ(PalForm->Target()->PaletteRow, 1);
     EXPECT_EQ(other->FGIndex, 1);
     for (TChildForm* v : {view, other}) v->RequestClose();
     ProcessEvents();
   }
 }
 
-TEST_F(HandBackForm, TheArrangerAndTheEditorAreActivatedAfterTheChoiceWentBack) {
+TEST_F(ServedWindowForm, TheArrangerAndTheEditorSeeTheChoiceWhenTheyAreActivated) {
   for (const Way& way : kWays) {
     for (QWidget* next : {static_cast<QWidget*>(ClipForm), static_cast<QWidget*>(EditForm)}) {
       SCOPED_TRACE(testing::Message() << way.name << ", " << next->windowTitle().toStdString());
@@ -189,7 +189,7 @@ TEST_F(HandBackForm, TheArrangerAndTheEditorAreActivatedAfterTheChoiceWentBack) 
 
 // On X11 without a window manager a click reaches a window before the
 // activation that it causes.
-TEST_F(HandBackForm, APressThatComesBeforeItsActivationFindsTheChoiceBack) {
+TEST_F(ServedWindowForm, APressThatComesBeforeItsActivationSeesTheChoice) {
   TChildForm* other = OpenSnes("other.smc");
   TChildForm* view = OpenSnes("view.smc");
   ASSERT_TRUE(other && view);
@@ -202,24 +202,24 @@ TEST_F(HandBackForm, APressThatComesBeforeItsActivationFindsTheChoiceBack) {
   EXPECT_EQ(EditorPixel(0, 0), 3);
   EXPECT_EQ(EditorPixel(1, 0), 8);
   ASSERT_TRUE(Activate(EditForm));  // the activation, late
-  EXPECT_EQ(EditForm->FGIndex, 3);
-  EXPECT_EQ(EditForm->BGIndex, 8);
+  EXPECT_EQ(EditForm->FGIndex(), 3);
+  EXPECT_EQ(EditForm->BGIndex(), 8);
 
   // A press on another view, then the main window's activation.
   ASSERT_TRUE(Activate(PalForm));
   PickSwatches(6, 9);
   QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(kCell / 2, kCell / 2));
   ASSERT_TRUE(Activate(MainForm));
-  ASSERT_EQ(MainForm->ActiveView, other);
+  ASSERT_EQ(Workspace->ActiveView(), other);
   EXPECT_EQ(view->FGIndex, 6);
   EXPECT_EQ(view->BGIndex, 9);
   EXPECT_EQ(other->FGIndex, 1);
   EXPECT_EQ(other->BGIndex, 0);
-  EXPECT_EQ(PalForm->FGIndex, 1);
+  EXPECT_EQ(PalForm->Target()->FGIndex, 1);
   view->Modified = false;
 }
 
-TEST_F(HandBackForm, ARowShortenedByTheFormatBringsTheIndexesBackEverywhereAtOnce) {
+TEST_F(ServedWindowForm, ARowShortenedByTheFormatBringsTheIndexesBackEverywhereAtOnce) {
   TChildForm* view = OpenSnes("short.smc");
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(Activate(PalForm));
@@ -227,18 +227,18 @@ TEST_F(HandBackForm, ARowShortenedByTheFormatBringsTheIndexesBackEverywhereAtOnc
   ASSERT_TRUE(Activate(MainForm));
   ASSERT_EQ(view->FGIndex, 13);
   ASSERT_TRUE(Activate(EditForm));
-  ASSERT_EQ(EditForm->FGIndex, 13);
+  ASSERT_EQ(EditForm->FGIndex(), 13);
 
   ASSERT_TRUE(Activate(MainForm));
   view->FormatItems[tfNES]->trigger();  // 2 bits per pixel
   ASSERT_EQ(view->BitsPerPixel, 2);
   // The index that the palette window shows is the one everybody paints with.
-  EXPECT_EQ(PalForm->FGIndex, 1);
-  EXPECT_EQ(PalForm->BGIndex, 2);
+  EXPECT_EQ(PalForm->Target()->FGIndex, 1);
+  EXPECT_EQ(PalForm->Target()->BGIndex, 2);
   EXPECT_EQ(view->FGIndex, 1);
   EXPECT_EQ(view->BGIndex, 2);
-  EXPECT_EQ(EditForm->FGIndex, 1);
-  EXPECT_EQ(EditForm->BGIndex, 2);
+  EXPECT_EQ(EditForm->FGIndex(), 1);
+  EXPECT_EQ(EditForm->BGIndex(), 2);
 
   // A stroke on a tile of the new format paints index 1 in entry 1's colour.
   PickFirstTile(view);
@@ -248,7 +248,7 @@ TEST_F(HandBackForm, ARowShortenedByTheFormatBringsTheIndexesBackEverywhereAtOnc
   QTest::mouseClick(EditForm, Qt::RightButton, {}, PixelPoint(4, 3));
   EXPECT_EQ(EditorPixel(3, 3), 1);
   EXPECT_EQ(EditorPixel(4, 3), 2);
-  const int rowBase = PalForm->RowBase;
+  const int rowBase = PalForm->RowBase();
   EXPECT_EQ(EditForm->Picture().pixel(PixelPoint(3, 3)), Screen(view->Palette[size_t(rowBase + 1)]));
   EXPECT_EQ(EditForm->Picture().pixel(PixelPoint(4, 3)), Screen(view->Palette[size_t(rowBase + 2)]));
   view->Modified = false;

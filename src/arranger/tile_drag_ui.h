@@ -1,36 +1,40 @@
 #pragma once
-// TDragLabel: the hidden "Drag" label of a ROM view and of the arranger, the
-// source of the single-tile drags that start there.
+// TTileDrag: the single-tile drag that starts in a ROM view or the arranger.
 //
 // The drag is the program's own: the form that took the press keeps Qt's
 // implicit mouse grab, so every move and the release reach it wherever the
-// cursor goes; the label watches them on the form, finds the widget under the
+// cursor goes; the drag watches them on the form, finds the window under the
 // cursor and drops there. (Qt's QDrag cannot be driven on the platform the
 // window tests run on, where it ends at once with nothing dropped.)
 
-#include <QLabel>
+#include <QObject>
 #include <QPoint>
+
+class QWidget;
 
 namespace vorbelle {
 
-class TDragLabel : public QLabel {
+class TTileDropTarget;
+
+class TTileDrag : public QObject {
   Q_OBJECT
  public:
-  TDragLabel(const QColor& colour, QWidget* form);
-  ~TDragLabel() override;
+  explicit TTileDrag(QWidget* form);
+  ~TTileDrag() override;
 
-  // Not immediate: the drag begins once the mouse, with the button held, has
-  // moved QApplication::startDragDistance() from the press (a point of the
-  // form). A release before that, or Escape, ends it without a drop.
-  void BeginDrag(QPoint press);
+  // Not immediate: the drag begins once the mouse, with the button that
+  // pressed held, has moved QApplication::startDragDistance() from the press
+  // (a point of the form). A release of that button before then, or Escape,
+  // ends it without a drop; other buttons change nothing.
+  void BeginDrag(QPoint press, Qt::MouseButton button);
   // The mouse has moved far enough: the drag cursor shows.
   bool Dragging() const { return state_ == State::Dragging; }
   // Ends a waiting or running drag without a drop.
   void EndDrag();
 
   // Where a drag would drop at a point of the screen: a ROM view or the
-  // arranger that accepts it, or nullptr.
-  static QWidget* DropTargetAt(QPoint global);
+  // arranger that takes it, or nullptr.
+  static TTileDropTarget* DropTargetAt(QPoint global);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,9 +43,10 @@ class TDragLabel : public QLabel {
   enum class State { Idle, Waiting, Dragging };
   void DropAt(QPoint global);
 
+  QWidget* form_;
   State state_ = State::Idle;
   QPoint press_;
-  Qt::MouseButtons buttons_;
+  Qt::MouseButton button_ = Qt::NoButton;
 };
 
 }  // namespace vorbelle

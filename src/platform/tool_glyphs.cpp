@@ -1,4 +1,4 @@
-#include "shell/tool_glyphs_ui.h"
+#include "platform/tool_glyphs.h"
 
 #include <QImage>
 #include <QPainter>
