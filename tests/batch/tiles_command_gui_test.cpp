@@ -24,6 +24,7 @@
 #include "picture/picture_test_support.h"
 #include "picture/picture_write.h"
 #include "picture/png_write.h"
+#include "picture/png_test_maker.h"
 #include "support/temp_dir.h"
 
 namespace vorbelle {
@@ -216,6 +217,13 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
   const std::string ppm =
       dir.Write("pic.bmp", Bytes{'P', '5', ' ', '1', ' ', '1', ' ', '2', '5', '5', '\n', 0});
   const std::string empty = dir.Write("empty.bmp", Bytes{});
+  // A header of a billion pixels before a few bytes of them: refused from the header.
+  const std::string bomb = dir.Write("bomb.png", [] {
+    Bytes png = test::PngStart(40000, 25000, 1, 0);
+    test::PutChunk(png, "IDAT", Bytes(16, 0));
+    test::PutChunk(png, "IEND", {});
+    return png;
+  }());
   const std::string truncated = [&] {
     Bytes b = WriteBmp8(RandomPicture(16, 16, 2, 1));
     b.resize(1100);
@@ -301,6 +309,9 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
       {{"import", rom, "--format", "gb", "--offset", "0", "-i", empty},
        1,
        "η εικόνα '" + empty + "' δεν έχει pixels\n"},
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", bomb},
+       1,
+       "η εικόνα '" + bomb + "' είναι πολύ μεγάλη (40000 × 25000 pixels). Μπορεί να έχει έως 33554432 pixels\n"},
       {{"export", missing, "--format", "gb", "--offset", "0", "-o", At("a.png")},
        1,
        "το ROM '" + missing + "' δεν ανοίγει (" + SystemErrorText(ENOENT) + ")\n"},
