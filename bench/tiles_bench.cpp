@@ -1,17 +1,26 @@
 // What vorbelle-tiles costs to export a whole 4 MiB image to PNG, beside
-// decoding the same tiles alone and writing the same pixels through Qt's PNG
-// writer alone, so the table shows what the picture format costs. Random
+// decoding the same tiles alone, zlib's compress2 alone over the same pixels
+// packed at the format's depth (the limit of the goal), and Qt's PNG writer
+// (what the tool used before) on the same 8-bit pixels, so the table shows
+// what the picture format costs and that the files are no larger. Random
 // bytes are the worst case for PNG's compression; a real image (the Virtual
-// Boy one, four times over) shows a usual case.
+// Boy one, four times over) shows a usual case. Then a whole small export as
+// a build script runs it, process start to exit, beside a bare program that
+// only writes the same PNG with libpng.
 
 #include <benchmark/benchmark.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <cstring>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <string>
@@ -19,11 +28,12 @@
 
 #include "batch/format_names.h"
 #include "batch/tiles_block.h"
-#include "batch/tiles_command_gui.h"
+#include "batch/tiles_command.h"
 #include "batch/tiles_palette.h"
 #include "codec/decode.h"
 #include "picture/bmp_write.h"
-#include "picture/picture_write_gui.h"
+#include "picture/picture_write.h"
+#include "picture/png_write.h"
 
 namespace {
 
@@ -106,7 +116,8 @@ void BM_ExportPicture(benchmark::State& state) {
   Finish(state);
 }
 
-// The same pixels and colours through Qt's PNG writer, nothing else.
+// The same pixels and colours through Qt's PNG writer, nothing else: what the
+// tool wrote before, all 256 colours at 8 bits a pixel.
 void BM_QtPngWriter(benchmark::State& state) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
@@ -120,6 +131,7 @@ void BM_QtPngWriter(benchmark::State& state) {
   for (int y = 0; y < picture.Height; ++y)
     std::memcpy(qt.scanLine(y), picture.Pixels.data() + size_t(y) * size_t(picture.Width),
                 size_t(picture.Width));
+  qsizetype size = 0;
   for (auto _ : state) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -127,7 +139,9 @@ void BM_QtPngWriter(benchmark::State& state) {
     QImageWriter writer(&buffer, "png");
     if (!writer.write(qt)) state.SkipWithError("Qt's PNG writer failed");
     benchmark::DoNotOptimize(bytes.data());
+    size = bytes.size();
   }
+  state.counters["file_bytes"] = double(size);
   Finish(state);
 }
 
@@ -136,12 +150,39 @@ void BM_ExportPng(benchmark::State& state) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
   if (!Arguments(state, f, image)) return;
+  size_t size = 0;
   for (auto _ : state) {
     const TilesExport e = ExportTiles(*image, f, 0, std::nullopt, kColumns, Colours(f));
-    const EncodedPicture png = WritePng8(e.Picture);
+    const EncodedPicture png = EncodePicture(e.Picture, PictureFormat::Png);
     if (!png.ok) state.SkipWithError(png.error.c_str());
     benchmark::DoNotOptimize(png.bytes.data());
+    size = png.bytes.size();
   }
+  state.counters["file_bytes"] = double(size);
+  Finish(state);
+}
+
+// The limit: zlib's compress2 at the writer's level over the same pixels,
+// packed at the PNG's depth (first pixel in the highest bits) beforehand.
+void BM_PackedCompress2(benchmark::State& state) {
+  TTileFormat f;
+  const std::vector<uint8_t>* image;
+  if (!Arguments(state, f, image)) return;
+  const IndexedPicture picture = ExportTiles(*image, f, 0, std::nullopt, kColumns, Colours(f)).Picture;
+  const int bits = FormatInfo(f).BitsPerPixel;
+  const int depth = bits == 3 ? 4 : bits;
+  std::vector<uint8_t> packed(picture.Pixels.size() * size_t(depth) / 8);
+  for (size_t i = 0; i < picture.Pixels.size(); ++i)
+    packed[i * size_t(depth) / 8] |= uint8_t(picture.Pixels[i] << (8 - depth - int(i * size_t(depth) % 8)));
+  std::vector<uint8_t> out(compressBound(uLong(packed.size())));
+  uLongf size = 0;
+  for (auto _ : state) {
+    size = uLongf(out.size());
+    if (compress2(out.data(), &size, packed.data(), uLong(packed.size()), PngZlibLevel) != Z_OK)
+      state.SkipWithError("compress2 failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["file_bytes"] = double(size);
   Finish(state);
 }
 
@@ -182,6 +223,86 @@ void BM_ExportCommand(benchmark::State& state) {
   Finish(state);
 }
 
+// A folder for the files of a process benchmark: in memory where the
+// machine has one, so that what is measured is the programs, not the disk.
+fs::path ProcessFolder() {
+  const fs::path shm = "/dev/shm";
+  const fs::path parent = fs::is_directory(shm) ? shm : fs::temp_directory_path();
+  const fs::path folder = parent / ("vorbelle-tiles-process-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  return folder;
+}
+
+// Runs a program to its end; its exit code, or -1.
+int RunProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The 16 x 16 Game Boy tiles both process benchmarks write.
+constexpr size_t kSmallImageBytes = 16 * 16 * 16;
+
+// vorbelle-tiles export of 16 x 16 tiles, from its start to its exit.
+void BM_ExportProcess(benchmark::State& state) {
+  const fs::path folder = ProcessFolder();
+  const std::string rom = (folder / "small.gb").string();
+  const std::vector<uint8_t>& random = Image(kRandom);
+  std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(random.data()), kSmallImageBytes);
+  const std::vector<std::string> args = {VORBELLE_TILES, "export", rom, "--format", "gb", "--offset", "0",
+                                         "-o", (folder / "tiles.png").string()};
+  for (auto _ : state)
+    if (RunProgram(args) != 0) state.SkipWithError("vorbelle-tiles failed");
+  fs::remove_all(folder);
+}
+
+// The bare libpng program writing the same PNG: the file the tool wrote is
+// taken apart into its packed rows and colours first, and the bare program's
+// file must be the same bytes.
+void BM_BarePngProcess(benchmark::State& state) {
+  const fs::path folder = ProcessFolder();
+  const std::vector<uint8_t>& random = Image(kRandom);
+  const TilesExport e = ExportTiles(std::span(random.data(), kSmallImageBytes), tfGameBoy, 0, std::nullopt,
+                                    kColumns, Colours(tfGameBoy));
+  const EncodedPicture png = EncodePicture(e.Picture, PictureFormat::Png);
+  std::vector<uint8_t> raw;
+  const auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) raw.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(uint32_t(e.Picture.Width));
+  put(uint32_t(e.Picture.Height));
+  put(2);
+  put(4);
+  for (int i = 0; i < 4; ++i)
+    raw.insert(raw.end(), {e.Picture.Colours[size_t(i)].rgbRed, e.Picture.Colours[size_t(i)].rgbGreen,
+                           e.Picture.Colours[size_t(i)].rgbBlue});
+  for (size_t i = 0; i < e.Picture.Pixels.size(); i += 4)
+    raw.push_back(uint8_t(e.Picture.Pixels[i] << 6 | e.Picture.Pixels[i + 1] << 4 |
+                          e.Picture.Pixels[i + 2] << 2 | e.Picture.Pixels[i + 3]));
+  const fs::path rawPath = folder / "tiles.raw", out = folder / "tiles.png";
+  std::ofstream(rawPath, std::ios::binary).write(reinterpret_cast<const char*>(raw.data()),
+                                                 std::streamsize(raw.size()));
+  const std::vector<std::string> args = {BARE_PNG_WRITE, rawPath.string(), out.string()};
+  if (RunProgram(args) != 0 || FileBytes(out) != png.bytes) {
+    state.SkipWithError("the bare program did not write the tool's PNG");
+    fs::remove_all(folder);
+    return;
+  }
+  for (auto _ : state)
+    if (RunProgram(args) != 0) state.SkipWithError("the bare program failed");
+  fs::remove_all(folder);
+}
+
 // 1 bpp (a 4 MiB image makes the largest picture the tool writes, 32 Mi
 // pixels), Game Boy and SNES 4 bpp; random and real bytes.
 void Formats(benchmark::internal::Benchmark* b) {
@@ -194,8 +315,11 @@ BENCHMARK(BM_Decode)->Apply(Formats);
 BENCHMARK(BM_ExportPicture)->Apply(Formats);
 BENCHMARK(BM_QtPngWriter)->Apply(Formats);
 BENCHMARK(BM_ExportPng)->Apply(Formats);
+BENCHMARK(BM_PackedCompress2)->Apply(Formats);
 BENCHMARK(BM_ExportBmp)->Apply(Formats);
 BENCHMARK(BM_ExportCommand)->Apply(Formats);
+BENCHMARK(BM_ExportProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BarePngProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/tiles_command_gui.h"
+#include "batch/tiles_command.h"
 #include "shell/console_answer.h"
 
 int main(int argc, char** argv) {

@@ -9,6 +9,7 @@
 #include "batch/tiles_arguments.h"
 #include "codec/decode.h"
 #include "codec/image_blocks.h"
+#include "picture/picture_refusal.h"
 #include "picture/tile_picture.h"
 
 namespace vorbelle {
@@ -134,7 +135,7 @@ TilesImport ImportTiles(std::span<uint8_t> image, TTileFormat f, int64_t offset,
                             std::to_string(picture.Width) + " × " + std::to_string(picture.Height) +
                             " pixels)";
   if (width <= 0 || height <= 0) {
-    result.Error = named + " δεν έχει ούτε ένα ολόκληρο πλακίδιο 8 × 8";
+    result.Error = PictureWithoutTilesText(pictureName, picture.Width, picture.Height);
     return result;
   }
   const int64_t stride = columns.value_or(width);

@@ -11,14 +11,14 @@
 
 #include "codec/tile_bitmap.h"
 #include "picture/indexed_picture.h"
+#include "picture/picture_read.h"
 
 namespace vorbelle {
 
-// The most pixels an exported picture may have: the most the picture reader
-// takes back in, so that every exported picture can be imported again. Qt's
-// reader refuses pictures of more than 128 MiB counted at 4 bytes a pixel,
-// whatever their depth: 32 Mi pixels, a 4 MiB image at 1 bit per pixel.
-inline constexpr int64_t MaxTilesPicturePixels = int64_t{32} * 1024 * 1024;
+// The most pixels a picture of the tool may have, out and in alike, so that
+// every exported picture can be imported again: 32 Mi pixels, a 4 MiB image
+// at 1 bit per pixel. The reader refuses a larger one from its header.
+inline constexpr int64_t MaxTilesPicturePixels = LargestPicturePixels;
 
 struct TilesExport {
   std::string Error;  // why nothing can be exported (UTF-8); empty when Picture holds the block

@@ -15,6 +15,9 @@ struct IndexedPicture {
   int32_t Height = 0;
   std::vector<uint8_t> Pixels;         // Width * Height indexes, rows top to bottom, no padding
   std::array<RgbQuad, 256> Colours{};  // rgbReserved is always 0
+  // Bits each index needs (1 to 8): a block of tiles has its format's, so a
+  // PNG of it is written at that depth with 2^BitsPerPixel colours.
+  int32_t BitsPerPixel = 8;
 
   uint8_t At(int32_t x, int32_t y) const { return Pixels[size_t(y) * size_t(Width) + size_t(x)]; }
 };

@@ -11,14 +11,20 @@ IndexedPicture PictureOfTiles(const TTileBitmap& tiles, int32_t col, int32_t row
   IndexedPicture picture;
   picture.Width = cols * tiles.TileWidth;
   picture.Height = rows * tiles.TileHeight;
-  picture.Pixels.resize(size_t(picture.Width) * size_t(picture.Height));
   const size_t stride = size_t(tiles.PixelWidth());
   const uint8_t* from = tiles.Bits + size_t(row * tiles.TileHeight) * stride +
                         size_t(col * tiles.TileWidth);
-  for (int32_t y = 0; y < picture.Height; ++y, from += stride)
-    std::memcpy(picture.Pixels.data() + size_t(y) * size_t(picture.Width), from,
-                size_t(picture.Width));
+  // Each pixel written once: a whole-width block is one run of bytes, and
+  // nothing is zeroed first.
+  if (size_t(picture.Width) == stride) {
+    picture.Pixels.assign(from, from + stride * size_t(picture.Height));
+  } else {
+    picture.Pixels.reserve(size_t(picture.Width) * size_t(picture.Height));
+    for (int32_t y = 0; y < picture.Height; ++y, from += stride)
+      picture.Pixels.insert(picture.Pixels.end(), from, from + picture.Width);
+  }
   std::copy_n(tiles.Info.bmiColors.begin(), 16, picture.Colours.begin());
+  if (tiles.BitsPerPixel >= 1 && tiles.BitsPerPixel <= 8) picture.BitsPerPixel = tiles.BitsPerPixel;
   return picture;
 }
 

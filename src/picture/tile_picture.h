@@ -9,7 +9,8 @@
 namespace vorbelle {
 
 // The pixels of the cols x rows tiles whose top-left tile is (col, row), as
-// they stand in the bitmap, with the bitmap's first 16 colours (the others 0).
+// they stand in the bitmap, with the bitmap's first 16 colours (the others 0)
+// and its decode format's bits per pixel (8 when it has none).
 // The block must lie inside the bitmap.
 IndexedPicture PictureOfTiles(const TTileBitmap& tiles, int32_t col, int32_t row, int32_t cols,
                               int32_t rows);

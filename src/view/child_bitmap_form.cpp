@@ -7,8 +7,9 @@
 
 #include "image/file_name_ui.h"
 #include "shell/save_progress_ui.h"
-#include "picture/picture_read_gui.h"
-#include "picture/picture_write_gui.h"
+#include "picture/picture_read.h"
+#include "picture/picture_refusal.h"
+#include "picture/picture_write.h"
 #include "picture/tile_picture.h"
 #include "platform/platform.h"
 #include "shell/main_form.h"
@@ -20,8 +21,8 @@ namespace {
 
 // The floating block is one picture at the view's zoom: up to 4 x 4 screen
 // pixels of 4 bytes for each pixel placed. This many pixels make 256 MiB at
-// zoom 4, far more than a page holds; a larger picture is refused rather than
-// left to fail its allocation.
+// zoom 4, far more than a page holds; a larger picture is refused from its
+// header, before it is decoded, rather than left to fail its allocation.
 constexpr int64_t kLargestPlacedPicture = 2048 * 2048;
 
 // Every picture file is written here, through the program's save: on a failure
@@ -68,33 +69,35 @@ bool TChildForm::ReadPictureIntoClipboard(const QString& name) {
   // A picture without a colour table is matched to the row the view shows, so
   // one painted in the view's colours comes back with the indexes it had.
   const std::span<const RgbQuad> row(TileBitmap.Info.bmiColors.data(), size_t(1) << BitsPerPixel);
-  const PictureReadResult read = ReadPictureFile(NativeName(name), row);
+  const std::string path = NativeName(name);
+  const PictureReadResult read = ReadPictureFile(path, row, kLargestPlacedPicture);
+  QString why;
   switch (read.status) {
     case PictureReadResult::Status::Failed:
       MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(%2)")
                      .arg(name, QString::fromStdString(read.error)),
                  QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
       return false;
-    case PictureReadResult::Status::Empty: break;
+    case PictureReadResult::Status::TooLarge:
+      MessageBox(QStringLiteral("Πρόβλημα: ") +
+                     QString::fromStdString(
+                         PictureTooLargeText(path, read.Width, read.Height, kLargestPlacedPicture)) +
+                     QStringLiteral("."),
+                 QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+      return false;
+    case PictureReadResult::Status::Empty:
+      why = QString::fromStdString(PictureWithoutPixelsText(path));
+      break;
     case PictureReadResult::Status::Ok:
-      if (int64_t(read.picture.Width) * read.picture.Height > kLargestPlacedPicture) {
-        MessageBox(QStringLiteral("Πρόβλημα: η εικόνα '%1' είναι πολύ μεγάλη (%2 × %3 pixels). "
-                                  "Μπορεί να έχει έως %4 pixels.")
-                       .arg(name)
-                       .arg(read.picture.Width)
-                       .arg(read.picture.Height)
-                       .arg(kLargestPlacedPicture),
-                   QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
-        return false;
-      }
       // A picture narrower or lower than one tile has nothing to place either.
       if (TilesFromPicture(Workspace->ClipTiles, read.picture, TileWidth, TileHeight)) {
         Workspace->ClipboardWritten(false);  // to be placed at once; Paste does not take it
         return true;
       }
+      why = QString::fromStdString(PictureWithoutTilesText(path, read.picture.Width, read.picture.Height));
       break;
   }
-  MessageBox(QStringLiteral("Η εικόνα δεν ανοίγει. "), QString(), MB_OK | MB_ICONERROR);
+  MessageBox(QStringLiteral("Η εικόνα δεν ανοίγει. \n(%1)").arg(why), QString(), MB_OK | MB_ICONERROR);
   return false;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "batch/patch_command.h"
-#include "batch/tiles_command_gui.h"
+#include "batch/tiles_command.h"
 #include "image/system_error.h"
 #include "patch/bps_patch.h"
 #include "patch/patch_kind.h"

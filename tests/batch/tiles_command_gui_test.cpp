@@ -1,7 +1,7 @@
 // vorbelle-tiles run on real files: round trips through both picture kinds,
 // the header fix of an import, and every refusal writing nothing.
 
-#include "batch/tiles_command_gui.h"
+#include "batch/tiles_command.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,10 @@
 #include "palette/palette_file.h"
 #include "picture/bmp_write.h"
 #include "picture/picture_test_support.h"
-#include "picture/picture_write_gui.h"
 #include "image/save_file.h"
+#include "picture/picture_write.h"
+#include "picture/png_test_maker.h"
+#include "picture/png_write.h"
 #include "support/killed_save.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +54,7 @@ IndexedPicture RandomPicture(int32_t width, int32_t height, int32_t bpp, uint32_
   IndexedPicture p;
   p.Width = width;
   p.Height = height;
+  p.BitsPerPixel = bpp;
   p.Pixels = test::RandomBytes(size_t(width) * size_t(height), seed);
   for (uint8_t& i : p.Pixels) i = uint8_t(i & ((1 << bpp) - 1));
   for (int32_t i = 0; i < (1 << bpp); ++i)
@@ -209,13 +212,20 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
   const std::string rom = dir.Write("rom.gb", test::RandomBytes(0x1000, 2));  // 256 tiles of 2 bpp
   const std::string wide = dir.Write("wide.bmp", WriteBmp8(RandomPicture(17 * 8, 8, 2, 1)));
   const std::string tall =
-      dir.Write("tall.png", WritePng8(RandomPicture(16 * 8, 17 * 8, 2, 1)).bytes);
+      dir.Write("tall.png", WritePng(RandomPicture(16 * 8, 17 * 8, 2, 1)).bytes);
   const std::string tiny = dir.Write("tiny.bmp", WriteBmp8(RandomPicture(7, 30, 2, 1)));
   const std::string garbage =
       dir.Write("garbage.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
   const std::string ppm =
       dir.Write("pic.bmp", Bytes{'P', '5', ' ', '1', ' ', '1', ' ', '2', '5', '5', '\n', 0});
   const std::string empty = dir.Write("empty.bmp", Bytes{});
+  // A header of a billion pixels before a few bytes of them: refused from the header.
+  const std::string bomb = dir.Write("bomb.png", [] {
+    Bytes png = test::PngStart(40000, 25000, 1, 0);
+    test::PutChunk(png, "IDAT", Bytes(16, 0));
+    test::PutChunk(png, "IEND", {});
+    return png;
+  }());
   const std::string truncated = [&] {
     Bytes b = WriteBmp8(RandomPicture(16, 16, 2, 1));
     b.resize(1100);
@@ -305,6 +315,9 @@ TEST_F(TilesTool, EveryRefusalSaysWhyAndWritesNothing) {
       {{"import", rom, "--format", "gb", "--offset", "0", "-i", empty},
        1,
        "η εικόνα '" + empty + "' δεν έχει pixels\n"},
+      {{"import", rom, "--format", "gb", "--offset", "0", "-i", bomb},
+       1,
+       "η εικόνα '" + bomb + "' είναι πολύ μεγάλη (40000 × 25000 pixels). Μπορεί να έχει έως 33554432 pixels\n"},
       {{"export", missing, "--format", "gb", "--offset", "0", "-o", At("a.png")},
        1,
        "το ROM '" + missing + "' δεν ανοίγει (" + SystemErrorText(ENOENT) + ")\n"},

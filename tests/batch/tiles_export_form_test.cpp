@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "batch/format_names.h"
-#include "batch/tiles_command_gui.h"
+#include "batch/tiles_command.h"
 #include "image/file_name.h"
 #include "image/header_fix.h"
 #include "palette/pal_form.h"
@@ -21,6 +21,7 @@
 #include "palette/updown_widget.h"
 #include "picture/bmp_write.h"
 #include "picture/picture_format.h"
+#include "picture/png_test_decoder.h"
 #include "shell/main_form.h"
 #include "support/real_mouse.h"
 #include "support/ui_fixture.h"
@@ -166,7 +167,9 @@ TEST_F(TilesToolAndEditor, TheToolExportsTheBlockTheEditorExports) {
     const Bytes toolFile = test::ReadFileBytes(fromTool);
     const QImage editorPicture(fromEditor);
     const QImage toolPicture(QString::fromStdString(fromTool));
-    ASSERT_EQ(editorPicture.format(), QImage::Format_Indexed8);
+    // Qt reads a 1-bit PNG as a 1-bit image, every other file as 8-bit indexes.
+    ASSERT_EQ(editorPicture.format(), editorPicture.colorCount() == 2 ? QImage::Format_Mono
+                                                                      : QImage::Format_Indexed8);
     ASSERT_EQ(editorPicture.size(), QSize(128, 8 * c.rows));
     // The block is no blank: the comparison has indexes to compare.
     std::set<int> used;
@@ -178,13 +181,26 @@ TEST_F(TilesToolAndEditor, TheToolExportsTheBlockTheEditorExports) {
       ASSERT_EQ(editorFile.size(), size_t(BmpPixelOffset) + 128u * 8u * size_t(c.rows));
       EXPECT_TRUE(toolFile == editorFile) << "the bitmaps differ";
     } else {
-      ASSERT_EQ(toolPicture.format(), QImage::Format_Indexed8);
-      ASSERT_EQ(toolPicture.size(), editorPicture.size());
-      EXPECT_EQ(toolPicture.colorTable(), editorPicture.colorTable());
+      EXPECT_TRUE(toolFile == editorFile) << "the PNGs differ";
+      // At the format's own depth, with its 2^bpp colours: the view's row.
+      const int bpp = FormatInfo(c.format).BitsPerPixel;
+      const test::DecodedPng png = test::DecodePng(editorFile);
+      ASSERT_EQ(png.Error, "");
+      EXPECT_EQ(png.Depth, bpp == 3 ? 4 : bpp);
+      ASSERT_EQ(png.Plte.size(), size_t(1) << bpp);
+      EXPECT_EQ(editorPicture.colorCount(), 1 << bpp);
+      for (int i = 0; i < 1 << bpp; ++i) {
+        const QRgb shown = view->TileBitmap.Info.bmiColors[size_t(i)].rgbRed << 16 |
+                           view->TileBitmap.Info.bmiColors[size_t(i)].rgbGreen << 8 |
+                           view->TileBitmap.Info.bmiColors[size_t(i)].rgbBlue;
+        EXPECT_EQ(qRgb(png.Plte[size_t(i)][0], png.Plte[size_t(i)][1], png.Plte[size_t(i)][2]),
+                  qRgb(qRed(shown), qGreen(shown), qBlue(shown)))
+            << i;
+      }
       int differ = 0;
       for (int y = 0; y < editorPicture.height(); ++y)
         for (int x = 0; x < editorPicture.width(); ++x)
-          differ += toolPicture.pixelIndex(x, y) != editorPicture.pixelIndex(x, y);
+          differ += png.Indexes[size_t(y) * 128 + size_t(x)] != editorPicture.pixelIndex(x, y);
       EXPECT_EQ(differ, 0);
     }
 

@@ -1,4 +1,4 @@
-#include "picture/picture_read_gui.h"
+#include "picture/picture_read.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "image/system_error.h"
 #include "picture/bmp_write.h"
 #include "picture/picture_test_support.h"
-#include "picture/picture_write_gui.h"
+#include "picture/picture_write.h"
 #include "support/temp_dir.h"
 
 namespace vorbelle {

@@ -1,4 +1,5 @@
-#include "picture/picture_write_gui.h"
+#include "picture/picture_write.h"
+#include "picture/png_write.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,9 @@ std::map<std::string, std::pair<uint32_t, size_t>> Chunks(const std::vector<uint
   return chunks;
 }
 
-TEST(WritePng8, AnEightBitPalettedPngOfAllTheColours) {
+TEST(WritePng, AnEightBitPalettedPngOfAllTheColours) {
   const IndexedPicture picture = Sample(24, 16);
-  const EncodedPicture png = WritePng8(picture);
+  const EncodedPicture png = WritePng(picture);
   ASSERT_TRUE(png.ok) << png.error;
   ASSERT_GT(png.bytes.size(), 33u);
   EXPECT_EQ(std::memcmp(png.bytes.data(), "\x89PNG\r\n\x1A\n", 8), 0);
@@ -75,7 +76,7 @@ TEST(WritePng8, AnEightBitPalettedPngOfAllTheColours) {
 
 // libpng takes at most a million pixels a side, and Qt's writer then gives
 // only "Unknown error": the refusal comes first and says why.
-TEST(WritePng8, AMillionPixelsASideAndNoMore) {
+TEST(WritePng, AMillionPixelsASideAndNoMore) {
   const std::string tooLarge = "μια εικόνα PNG έχει έως 1.000.000 pixels σε πλάτος και σε ύψος";
   const struct {
     int32_t width, height;
@@ -90,7 +91,7 @@ TEST(WritePng8, AMillionPixelsASideAndNoMore) {
     picture.Width = c.width;
     picture.Height = c.height;
     picture.Pixels.assign(size_t(c.width) * size_t(c.height), 3);
-    const EncodedPicture png = WritePng8(picture);
+    const EncodedPicture png = WritePng(picture);
     EXPECT_EQ(png.ok, c.ok) << png.error;
     if (c.ok) {
       QImage back;
@@ -106,6 +107,31 @@ TEST(WritePng8, AMillionPixelsASideAndNoMore) {
   }
 }
 
+// Qt's own reader takes a PNG of every depth the tile formats have, with
+// their indexes and only their 2^bpp colours.
+TEST(WritePng, QtReadsEveryDepthWithItsIndexesAndColours) {
+  for (int bits : {1, 2, 3, 4, 8}) {
+    SCOPED_TRACE(bits);
+    IndexedPicture picture = Sample(24, 16);
+    picture.BitsPerPixel = bits;
+    for (uint8_t& index : picture.Pixels) index = uint8_t(index % (1 << bits));
+    const EncodedPicture png = WritePng(picture);
+    ASSERT_TRUE(png.ok) << png.error;
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(QByteArray(reinterpret_cast<const char*>(png.bytes.data()),
+                                             qsizetype(png.bytes.size())),
+                                  "PNG"));
+    EXPECT_EQ(back.format(), bits == 1 ? QImage::Format_Mono : QImage::Format_Indexed8);
+    ASSERT_EQ(back.colorCount(), 1 << bits);
+    for (int i = 0; i < 1 << bits; ++i)
+      EXPECT_EQ(back.color(i), qRgb(picture.Colours[size_t(i)].rgbRed, picture.Colours[size_t(i)].rgbGreen,
+                                    picture.Colours[size_t(i)].rgbBlue))
+          << i;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x) ASSERT_EQ(back.pixelIndex(x, y), picture.At(x, y)) << x << ", " << y;
+  }
+}
+
 TEST(EncodePicture, TheFormatPicksTheWriter) {
   const IndexedPicture picture = Sample(16, 8);
   const EncodedPicture bmp = EncodePicture(picture, PictureFormat::Bmp);
@@ -113,7 +139,7 @@ TEST(EncodePicture, TheFormatPicksTheWriter) {
   EXPECT_EQ(bmp.bytes, WriteBmp8(picture));
   const EncodedPicture png = EncodePicture(picture, PictureFormat::Png);
   ASSERT_TRUE(png.ok);
-  EXPECT_EQ(png.bytes, WritePng8(picture).bytes);
+  EXPECT_EQ(png.bytes, WritePng(picture).bytes);
 
   for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Png}) {
     const EncodedPicture none = EncodePicture(IndexedPicture{}, format);

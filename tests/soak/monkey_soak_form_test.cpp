@@ -51,7 +51,7 @@
 #include "image/header_fix.h"
 #include "palette/pal_form.h"
 #include "palette/palette_file.h"
-#include "picture/picture_read_gui.h"
+#include "picture/picture_read.h"
 #include "shell/main_form.h"
 #include "soak/soak_settings.h"
 #include "support/temp_dir.h"

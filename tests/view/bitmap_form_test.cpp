@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QWindow>
+#include <zlib.h>
 #include <array>
 #include <cerrno>
 #include <bit>
@@ -24,6 +25,7 @@
 #include "image/file_test_support.h"
 #include "image/system_error.h"
 #include "picture/bmp_write.h"
+#include "picture/picture_write.h"
 #include "shell/main_form.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
@@ -72,6 +74,22 @@ struct ClipboardState {
     EXPECT_EQ(now.full, full);
   }
 };
+
+// A small PNG whose header claims width x height pixels (its IHDR's
+// checksum made to match).
+Bytes PngClaiming(uint32_t width, uint32_t height) {
+  IndexedPicture p;
+  p.Width = p.Height = 8;
+  p.Pixels.assign(64, 0);
+  Bytes png = EncodePicture(p, PictureFormat::Png).bytes;
+  for (int i = 0; i < 4; ++i) {
+    png[size_t(16 + i)] = uint8_t(width >> (24 - 8 * i));
+    png[size_t(20 + i)] = uint8_t(height >> (24 - 8 * i));
+  }
+  const uLong crc = crc32(crc32(0, nullptr, 0), &png[12], 17);
+  for (int i = 0; i < 4; ++i) png[size_t(29 + i)] = uint8_t(crc >> (24 - 8 * i));
+  return png;
+}
 
 class BitmapForm : public FormsTest {
  protected:
@@ -259,8 +277,9 @@ TEST_F(BitmapForm, APngExportHasTheBitmapsIndexesAndColours) {
   ASSERT_TRUE(png.load(PathOf("block.PNG"), "PNG"));  // the contents are a PNG, not a BMP
   ASSERT_EQ(png.format(), QImage::Format_Indexed8);
   ASSERT_EQ(png.size(), QSize(32, 24));
-  ASSERT_EQ(png.colorCount(), 256);
-  for (int i = 0; i < 256; ++i) {
+  // 4 bits a pixel, as the format has, and its 16 colours.
+  ASSERT_EQ(png.colorCount(), 16);
+  for (int i = 0; i < 16; ++i) {
     const uint8_t* entry = bmp.data() + 54 + 4 * i;
     EXPECT_EQ(png.color(i), qRgb(entry[2], entry[1], entry[0])) << i;
   }
@@ -406,13 +425,26 @@ TEST_F(BitmapForm, AFailedImportSaysWhyAndLeavesTheClipboardAlone) {
        cannot("text.bmp", "άγνωστη μορφή εικόνας"), vorbelle},
       {"missing.bmp", {}, cannot("missing.bmp", SystemErrorText(ENOENT).c_str()), vorbelle},
       {"folder.bmp", {}, cannot("folder.bmp", SystemErrorText(EISDIR).c_str()), vorbelle},
-      {"empty.bmp", {}, kNotAPicture, QString()},
-      {"narrow.bmp", narrow(7, 16), kNotAPicture, QString()},
-      {"low.bmp", narrow(40, 7), kNotAPicture, QString()},
+      {"empty.bmp", {}, kNotAPicture + QStringLiteral("\n(η εικόνα '%1' δεν έχει pixels)").arg(PathOf("empty.bmp")),
+       QString()},
+      {"narrow.bmp", narrow(7, 16),
+       kNotAPicture + QStringLiteral("\n(η εικόνα '%1' (7 × 16 pixels) δεν έχει ούτε ένα ολόκληρο πλακίδιο 8 × 8)")
+                          .arg(PathOf("narrow.bmp")),
+       QString()},
+      {"low.bmp", narrow(40, 7),
+       kNotAPicture + QStringLiteral("\n(η εικόνα '%1' (40 × 7 pixels) δεν έχει ούτε ένα ολόκληρο πλακίδιο 8 × 8)")
+                          .arg(PathOf("low.bmp")),
+       QString()},
       {"huge.bmp", narrow(2049, 2048),
        QStringLiteral("Πρόβλημα: η εικόνα '%1' είναι πολύ μεγάλη (2049 × 2048 pixels). Μπορεί "
                       "να έχει έως 4194304 pixels.")
            .arg(PathOf("huge.bmp")),
+       vorbelle},
+      // Refused from its header: the picture is never decoded.
+      {"bomb.png", PngClaiming(40000, 25000),
+       QStringLiteral("Πρόβλημα: η εικόνα '%1' είναι πολύ μεγάλη (40000 × 25000 pixels). Μπορεί "
+                      "να έχει έως 4194304 pixels.")
+           .arg(PathOf("bomb.png")),
        vorbelle},
   };
   dir.Write("empty.bmp", {});

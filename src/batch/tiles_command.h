@@ -1,7 +1,6 @@
 #pragma once
 // Running vorbelle-tiles: the command line's export or import, with its
-// files. Needs QtGui for PNG pictures but no windows, no application object
-// and no display.
+// files.
 
 #include <span>
 #include <string>

@@ -1,4 +1,4 @@
-#include "batch/tiles_command_gui.h"
+#include "batch/tiles_command.h"
 
 #include <new>
 #include <vector>
@@ -11,8 +11,9 @@
 #include "image/read_whole_file.h"
 #include "image/save_file.h"
 #include "image/system_error.h"
-#include "picture/picture_read_gui.h"
-#include "picture/picture_write_gui.h"
+#include "picture/picture_read.h"
+#include "picture/picture_refusal.h"
+#include "picture/picture_write.h"
 
 namespace vorbelle {
 namespace {
@@ -53,13 +54,14 @@ TilesRun Import(const TilesOptions& o, std::span<uint8_t> image,
   // the view matches it to the row it shows.
   const std::span<const RgbQuad> row(colours.data(), size_t(1)
                                                          << FormatInfo(o.Format).BitsPerPixel);
-  const PictureReadResult read = ReadPictureFile(o.Input, row);
+  const PictureReadResult read = ReadPictureFile(o.Input, row, MaxTilesPicturePixels);
   switch (read.status) {
     case PictureReadResult::Status::Failed:
       return Failed("το αρχείο '" + o.Input + "' δεν διαβάζεται ως εικόνα BMP ή PNG (" +
                     read.error + ")");
-    case PictureReadResult::Status::Empty:
-      return Failed("η εικόνα '" + o.Input + "' δεν έχει pixels");
+    case PictureReadResult::Status::Empty: return Failed(PictureWithoutPixelsText(o.Input));
+    case PictureReadResult::Status::TooLarge:
+      return Failed(PictureTooLargeText(o.Input, read.Width, read.Height, MaxTilesPicturePixels));
     case PictureReadResult::Status::Ok: break;
   }
   const TilesImport imported =

@@ -1,9 +1,8 @@
-// Feeds arbitrary bytes to the picture reader; whatever it reads must hold
-// together, fill a tile bitmap, and survive being written as a BMP and as a PNG
-// and read back unchanged.
+// Feeds arbitrary bytes to the picture reader with the program's own limits;
+// whatever it reads must hold together, fill a tile bitmap, and survive being
+// written as a BMP and as a PNG and read back unchanged. Whatever it refuses
+// as too large must declare more pixels than the limit.
 
-#include <QImageReader>
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +10,9 @@
 #include <vector>
 
 #include "picture/bmp_write.h"
-#include "picture/picture_read_gui.h"
-#include "picture/picture_write_gui.h"
+#include "picture/picture_read.h"
+#include "picture/picture_write.h"
+#include "picture/png_write.h"
 #include "picture/tile_picture.h"
 
 namespace {
@@ -23,8 +23,8 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// Small pictures are enough to reach every branch, and keep each run quick.
-constexpr int kAllocationLimitMb = 4;
+// The editor's limit (a 2048 x 2048 block) and the batch tool's.
+constexpr int64_t kLimits[] = {int64_t{2048} * 2048, LargestPicturePixels};
 
 const std::vector<RgbQuad> kRow = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {255, 255, 255, 0}};
 
@@ -33,16 +33,21 @@ bool SamePicture(const IndexedPicture& a, const IndexedPicture& b) {
          std::memcmp(a.Colours.data(), b.Colours.data(), sizeof a.Colours) == 0;
 }
 
-void ReadAndRoundTrip(std::span<const uint8_t> bytes, std::span<const RgbQuad> palette) {
-  const PictureReadResult r = ReadPicture(bytes, palette);
+void ReadAndRoundTrip(std::span<const uint8_t> bytes, std::span<const RgbQuad> palette, int64_t limit) {
+  const PictureReadResult r = ReadPicture(bytes, palette, limit);
+  if (r.status == PictureReadResult::Status::TooLarge) {
+    Check(r.picture.Pixels.empty() && r.Width * r.Height > limit);
+    return;
+  }
   if (r.status != PictureReadResult::Status::Ok) {
     Check(r.picture.Pixels.empty());
     Check((r.status == PictureReadResult::Status::Failed) == !r.error.empty());
     return;
   }
   const IndexedPicture& p = r.picture;
-  Check(p.Width > 0 && p.Height > 0);
+  Check(p.Width > 0 && p.Height > 0 && int64_t(p.Width) * p.Height <= limit);
   Check(p.Pixels.size() == size_t(p.Width) * size_t(p.Height));
+  Check(p.BitsPerPixel == 8);
   for (const RgbQuad& c : p.Colours) Check(c.rgbReserved == 0);
 
   TTileBitmap tiles;
@@ -55,33 +60,27 @@ void ReadAndRoundTrip(std::span<const uint8_t> bytes, std::span<const RgbQuad> p
     Check(p.Width < 8 || p.Height < 8);
   }
 
-  // Read back at 8 bits a pixel, a picture Qt read at fewer may pass the
-  // allocation limit set below, which the reader then rightly refuses.
-  if (int64_t(p.Width) * p.Height > int64_t(kAllocationLimitMb) << 20) return;
   // Both files are paletted, so the palette to match to plays no part.
   const std::vector<uint8_t> bmp = WriteBmp8(p);
-  const PictureReadResult fromBmp = ReadPicture(bmp, {});
+  const PictureReadResult fromBmp = ReadPicture(bmp, {}, limit);
   Check(fromBmp.status == PictureReadResult::Status::Ok && SamePicture(fromBmp.picture, p));
-  const EncodedPicture png = WritePng8(p);
+  const EncodedPicture png = WritePng(p);
   if (p.Width > LargestPngSide || p.Height > LargestPngSide) {
     Check(!png.ok && !png.error.empty());
     return;
   }
   Check(png.ok);
-  const PictureReadResult fromPng = ReadPicture(png.bytes, p.Colours);
+  const PictureReadResult fromPng = ReadPicture(png.bytes, p.Colours, limit);
   Check(fromPng.status == PictureReadResult::Status::Ok && SamePicture(fromPng.picture, p));
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  QImageReader::setAllocationLimit(kAllocationLimitMb);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  ReadAndRoundTrip(bytes, kRow);
-  ReadAndRoundTrip(bytes, {});
+  for (const int64_t limit : kLimits) {
+    ReadAndRoundTrip(bytes, kRow, limit);
+    ReadAndRoundTrip(bytes, {}, limit);
+  }
   return 0;
 }

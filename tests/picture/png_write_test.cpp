@@ -1,0 +1,133 @@
+// PNG files of blocks of tiles, checked by the tests' own decoder (zlib and
+// the chunk layout, not libpng) and by Python's zlib where python3 is there.
+
+#include "picture/png_write.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "batch/tiles_block.h"
+#include "batch/tiles_palette.h"
+#include "codec/codec_test_support.h"
+#include "picture/picture_read.h"
+#include "picture/picture_write.h"
+#include "picture/png_test_decoder.h"
+#include "support/temp_dir.h"
+
+namespace vorbelle {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The block the batch tool exports: 5 x 3 tiles of random bytes at offset 0x40.
+struct Block {
+  Bytes image;
+  std::array<RgbQuad, 256> colours;
+  TilesExport exported;
+};
+
+Block BlockOf(TTileFormat f) {
+  Block b;
+  b.image = test::RandomBytes(0x2000, 11 + f);
+  b.colours = RowColours(DefaultTilesPalette(), FormatInfo(f).BitsPerPixel, 1).Colours;
+  b.exported = ExportTiles(b.image, f, 0x40, 15, 5, b.colours);
+  return b;
+}
+
+TEST(WritePng, EveryFormatAtItsOwnDepthWithItsColoursOnly) {
+  const int depths[TileFormatCount] = {1, 2, 2, 2, 2, 4, 4, 4, 4, 4};
+  for (TTileFormat f : test::AllFormats) {
+    SCOPED_TRACE(FormatInfo(f).Name);
+    const int bpp = FormatInfo(f).BitsPerPixel;
+    const Block b = BlockOf(f);
+    ASSERT_EQ(b.exported.Error, "");
+    const IndexedPicture& picture = b.exported.Picture;
+    ASSERT_EQ(picture.BitsPerPixel, bpp);
+    const EncodedPicture png = EncodePicture(picture, PictureFormat::Png);
+    ASSERT_TRUE(png.ok) << png.error;
+
+    const test::DecodedPng d = test::DecodePng(png.bytes);
+    ASSERT_EQ(d.Error, "");
+    EXPECT_EQ(d.Width, 40u);
+    EXPECT_EQ(d.Height, 24u);
+    EXPECT_EQ(d.Depth, depths[f]);
+    EXPECT_EQ(d.ColourType, 3);
+    // No gamma, no physical size, no text: only what the pixels need.
+    EXPECT_EQ(d.Chunks.front(), "IHDR");
+    EXPECT_EQ(d.Chunks[1], "PLTE");
+    EXPECT_EQ(d.Chunks.back(), "IEND");
+    for (size_t i = 2; i + 1 < d.Chunks.size(); ++i) EXPECT_EQ(d.Chunks[i], "IDAT") << i;
+    // Exactly 2^bpp colours, those of the palette row (what the BMP gives for them).
+    ASSERT_EQ(d.Plte.size(), size_t(1) << bpp);
+    for (size_t i = 0; i < d.Plte.size(); ++i) {
+      EXPECT_EQ(d.Plte[i][0], b.colours[i].rgbRed) << i;
+      EXPECT_EQ(d.Plte[i][1], b.colours[i].rgbGreen) << i;
+      EXPECT_EQ(d.Plte[i][2], b.colours[i].rgbBlue) << i;
+    }
+    EXPECT_EQ(d.Indexes, picture.Pixels);
+
+    // Read back and placed where it came from, it writes the same bytes.
+    const PictureReadResult back = ReadPicture(png.bytes, {});
+    ASSERT_EQ(back.status, PictureReadResult::Status::Ok) << back.error;
+    EXPECT_EQ(back.picture.Pixels, picture.Pixels);
+    Bytes image(b.image.size(), 0);
+    const TilesImport placed = ImportTiles(image, f, 0x40, std::nullopt, back.picture, "back.png");
+    ASSERT_EQ(placed.Error, "");
+    EXPECT_TRUE(std::equal(image.begin() + 0x40, image.begin() + 0x40 + 15 * FormatInfo(f).BytesPerTile,
+                           b.image.begin() + 0x40));
+  }
+}
+
+TEST(WritePng, OddWidthsFillTheirLastByteAndAnIndexTooLargeIsRefused) {
+  for (int bits : {1, 2, 3, 4, 5, 8}) {
+    for (int width : {1, 3, 7, 9, 13}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, " << width << " wide");
+      IndexedPicture p;
+      p.Width = width;
+      p.Height = 2;
+      p.BitsPerPixel = bits;
+      for (int i = 0; i < 2 * width; ++i) p.Pixels.push_back(uint8_t((i * 5 + 1) % (1 << bits)));
+      const EncodedPicture png = WritePng(p);
+      ASSERT_TRUE(png.ok) << png.error;
+      const test::DecodedPng d = test::DecodePng(png.bytes);
+      ASSERT_EQ(d.Error, "");
+      EXPECT_EQ(d.Depth, bits <= 2 ? bits : bits <= 4 ? 4 : 8);
+      EXPECT_EQ(d.Plte.size(), size_t(1) << bits);
+      EXPECT_EQ(d.Indexes, p.Pixels);
+      p.Pixels.back() = uint8_t(1 << bits);  // one more than the bits hold
+      if (bits < 8) {
+        const EncodedPicture refused = WritePng(p);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.error, "ένας δείκτης χρώματος της εικόνας δεν χωράει στα bits της");
+      }
+    }
+  }
+}
+
+// The same files through Python's zlib and a decoder of its own, where
+// python3 is installed.
+TEST(WritePng, PythonsZlibReadsTheSameIndexes) {
+  if (std::system("python3 -c 'import zlib' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with zlib is not installed";
+  test::TempDir dir;
+  const std::string script = (std::filesystem::path(VORBELLE_TESTS_DIR) / "picture/png_check.py").string();
+  std::string command = "python3 '" + script + "'";
+  for (TTileFormat f : test::AllFormats) {
+    const Block b = BlockOf(f);
+    const EncodedPicture png = EncodePicture(b.exported.Picture, PictureFormat::Png);
+    ASSERT_TRUE(png.ok);
+    const std::string name = FormatInfo(f).Name;
+    command += " '" + dir.Write(name + ".png", png.bytes) + "' '" +
+               dir.Write(name + ".raw", b.exported.Picture.Pixels) + "' " +
+               std::to_string(1 << FormatInfo(f).BitsPerPixel);
+  }
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+}  // namespace
+}  // namespace vorbelle
