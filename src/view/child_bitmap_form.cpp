@@ -8,6 +8,7 @@
 #include "image/file_name_ui.h"
 #include "shell/save_progress_ui.h"
 #include "picture/picture_read.h"
+#include "picture/row_colours.h"
 #include "picture/picture_refusal.h"
 #include "picture/picture_write.h"
 #include "picture/tile_picture.h"
@@ -88,14 +89,35 @@ bool TChildForm::ReadPictureIntoClipboard(const QString& name) {
     case PictureReadResult::Status::Empty:
       why = QString::fromStdString(PictureWithoutPixelsText(path));
       break;
-    case PictureReadResult::Status::Ok:
+    case PictureReadResult::Status::Ok: {
+      IndexedPicture picture = read.picture;
+      // A picture whose colours the row does not show would be written with
+      // other colours than it shows: the user says how to place it.
+      const bool byIndex = ColoursDifferFromRow(picture, row);
+      if (byIndex && picture.Width >= TileWidth && picture.Height >= TileHeight) {
+        switch (MessageBox(QStringLiteral("Τα χρώματα της εικόνας '%1' διαφέρουν από τα χρώματα της "
+                                          "παλέτας. Ναι: τοποθέτηση με τους αριθμούς χρωμάτων της "
+                                          "εικόνας (θα φαίνεται με τα χρώματα της παλέτας). Όχι: κάθε "
+                                          "pixel παίρνει το πλησιέστερο χρώμα της παλέτας.")
+                               .arg(name),
+                           QStringLiteral("Vorbelle"), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+          case IDYES: break;
+          case IDNO: MatchPictureToRow(picture, row); break;
+          default: return false;
+        }
+      }
       // A picture narrower or lower than one tile has nothing to place either.
-      if (TilesFromPicture(Workspace->ClipTiles, read.picture, TileWidth, TileHeight)) {
+      if (TilesFromPicture(Workspace->ClipTiles, picture, TileWidth, TileHeight)) {
+        // Placed by its indexes, the block shows what will be written: the row's colours.
+        if (byIndex)
+          for (size_t i = 0; i < Workspace->ClipTiles.Info.bmiColors.size(); ++i)
+            Workspace->ClipTiles.Info.bmiColors[i] = row[i & (row.size() - 1)];
         Workspace->ClipboardWritten(false);  // to be placed at once; Paste does not take it
         return true;
       }
-      why = QString::fromStdString(PictureWithoutTilesText(path, read.picture.Width, read.picture.Height));
+      why = QString::fromStdString(PictureWithoutTilesText(path, picture.Width, picture.Height));
       break;
+    }
   }
   MessageBox(QStringLiteral("Η εικόνα δεν ανοίγει. \n(%1)").arg(why), QString(), MB_OK | MB_ICONERROR);
   return false;

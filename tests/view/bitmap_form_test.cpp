@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 #include <zlib.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <bit>
@@ -26,6 +27,7 @@
 #include "image/system_error.h"
 #include "picture/bmp_write.h"
 #include "picture/picture_write.h"
+#include "platform/stretch_dib.h"
 #include "shell/main_form.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
@@ -40,6 +42,16 @@ using Bytes = std::vector<uint8_t>;
 
 const QString kFilter = QStringLiteral("Windows Bitmap (*.BMP)|*.BMP|PNG (*.PNG)|*.PNG");
 const QString kNotAPicture = QStringLiteral("Η εικόνα δεν ανοίγει. ");
+
+QString ColoursQuestion(const QString& path) {
+  return QStringLiteral("Τα χρώματα της εικόνας '%1' διαφέρουν από τα χρώματα της παλέτας. Ναι: "
+                        "τοποθέτηση με τους αριθμούς χρωμάτων της εικόνας (θα φαίνεται με τα χρώματα της "
+                        "παλέτας). Όχι: κάθε pixel παίρνει το πλησιέστερο χρώμα της παλέτας.")
+      .arg(path);
+}
+
+// The next picture whose colours the row does not show is placed by its indexes.
+void PlaceByIndex() { test::Scripted().MessageAnswers.push_back(IDYES); }
 
 uint32_t U32(const Bytes& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
@@ -343,6 +355,7 @@ TEST_F(BitmapForm, ImportSetsOnlyTheBlockPixelsAndColoursAndNeverClipFull) {
 
   for (const bool full : {false, true}) {
     SCOPED_TRACE(full);
+    PlaceByIndex();
     // What the last Copy would have left, from a 4 bpp view.
     TTileBitmap& clip = Workspace->ClipTiles;
     SetDecodeFormat(clip, tfSNES);
@@ -358,7 +371,9 @@ TEST_F(BitmapForm, ImportSetsOnlyTheBlockPixelsAndColoursAndNeverClipFull) {
     EXPECT_EQ(clip.RowCount, 6);
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 96; ++x) ASSERT_EQ(clip.Bits[y * 96 + x], picture.At(x, y)) << x << ", " << y;
-    for (size_t i = 0; i < 256; ++i) ASSERT_EQ(clip.Info.bmiColors[i].rgbGreen, uint8_t(i ^ 0x55)) << i;
+    // Placed by its indexes, the block shows the colours they will have: the row's.
+    for (size_t i = 0; i < 256; ++i)
+      ASSERT_EQ(clip.Info.bmiColors[i].rgbGreen, view->TileBitmap.Info.bmiColors[i & 3].rgbGreen) << i;
     EXPECT_EQ(clip.Format, tfSNES);
     EXPECT_EQ(clip.BitsPerPixel, 4);
     EXPECT_EQ(clip.BytesPerTile, 32);
@@ -366,7 +381,11 @@ TEST_F(BitmapForm, ImportSetsOnlyTheBlockPixelsAndColoursAndNeverClipFull) {
     EXPECT_EQ(clip.DecodeCols, 5);
     EXPECT_EQ(clip.DecodeRows, 3);
   }
-  EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(Messages().size(), 2u);
+  for (const auto& m : Messages()) {
+    EXPECT_EQ(m.Text, ColoursQuestion(QString::fromStdString(path)));
+    EXPECT_EQ(m.Flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+  }
   EXPECT_FALSE(view->Modified);
 }
 
@@ -376,6 +395,7 @@ TEST_F(BitmapForm, AnImportedIndexKeepsTheLowBitsOfTheViewsFormat) {
   IndexedPicture picture;
   picture.Width = picture.Height = 8;
   picture.Pixels.assign(64, 0x1F);
+  PlaceByIndex();
   ASSERT_TRUE(view->ReadPictureIntoClipboard(
       QString::fromStdString(dir.Write("x1f.bmp", WriteBmp8(picture)))));
   Select(view, 1, 0, 2, 1);  // the place it goes
@@ -391,6 +411,7 @@ TEST_F(BitmapForm, AFailedImportSaysWhyAndLeavesTheClipboardAlone) {
   ASSERT_NE(view, nullptr);
   // A clipboard that holds a copied block.
   Select(view, 0, 0, 3, 2);
+  PlaceByIndex();
   ASSERT_TRUE(view->ReadPictureIntoClipboard(
       QString::fromStdString(dir.Write("ok.bmp", WriteBmp8([] {
         IndexedPicture p;
@@ -473,6 +494,7 @@ TEST_F(BitmapForm, TheImportMenuFloatsThePictureAndAPressWritesItAtItsCell) {
   const QString path = QString::fromStdString(dir.Write("two.bmp", WriteBmp8(picture)));
   Workspace->ClipFull = false;  // an import needs no copied block before it
 
+  PlaceByIndex();
   test::Scripted().FileAnswers.push_back(path);
   view->ImportBitmap1->trigger();
   ASSERT_TRUE(view->Placing);
@@ -491,7 +513,8 @@ TEST_F(BitmapForm, TheImportMenuFloatsThePictureAndAPressWritesItAtItsCell) {
   EXPECT_FALSE(view->Placing);
   EXPECT_TRUE(view->Modified);
   EXPECT_EQ(view->Rom, expected);
-  EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Text, ColoursQuestion(path));
 }
 
 TEST_F(BitmapForm, OnlyThePartOfTheSelectionOnThePageIsExported) {
@@ -545,6 +568,7 @@ TEST_F(BitmapForm, OnRealImagesAnEditedPixelChangesOnlyItsOwnBits) {
     const uint8_t before = pixel;
     ASSERT_EQ(before, PagePixel(view, 5 * 8 + 13, 3 * 8 + 21));
     pixel = uint8_t((before ^ mask) | 0xF0);
+    PlaceByIndex();  // the high bits are no colour the row shows
     ASSERT_TRUE(view->ReadPictureIntoClipboard(QString::fromStdString(dir.Write("edited.bmp", file))));
     const Bytes placed = EncodedAtSelection(view);
     int changedBits = 0;
@@ -564,7 +588,78 @@ TEST_F(BitmapForm, OnRealImagesAnEditedPixelChangesOnlyItsOwnBits) {
     view->RequestClose();
     ProcessEvents();
   }
+  for (const auto& m : Messages()) EXPECT_EQ(m.Text, ColoursQuestion(PathOf("edited.bmp")));
+}
+
+// A picture painted in the view's colours whose palette a paint program has
+// sorted anew (by brightness, as image tools do): its indexes no longer are the
+// view's, its colours still are. Placed by colour it gives the view's own bytes
+// back; by index, its indexes, shown in the colours they will have; a picture
+// whose colours match asks nothing.
+TEST_F(BitmapForm, APictureWhosePaletteWasSortedAnewAsksHowItIsPlaced) {
+  TChildForm* view = OpenIn(tfGameBoy);
+  ASSERT_NE(view, nullptr);
+  Select(view, 2, 1, 6, 4);
+  const QString exported = PathOf("as.bmp");
+  Export(view, exported);
+  const Bytes original = test::RomBytes(view);
+  IndexedPicture picture;
+  {
+    const Bytes file = test::ReadFileBytes(exported.toStdString());
+    picture.Width = 32;
+    picture.Height = 24;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x) picture.Pixels.push_back(file[1078 + size_t(23 - y) * 32 + size_t(x)]);
+    for (size_t i = 0; i < 256; ++i)
+      picture.Colours[i] = {file[54 + 4 * i], file[55 + 4 * i], file[56 + 4 * i], 0};
+  }
+  // Matching colours: placed by index without a question.
+  ASSERT_TRUE(view->ReadPictureIntoClipboard(QString::fromStdString(dir.Write("same.bmp", WriteBmp8(picture)))));
   EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(EncodedAtSelection(view), original);
+
+  // The four colours sorted by brightness, the pixels following them.
+  std::array<uint8_t, 4> order{0, 1, 2, 3};
+  const auto brightness = [&](uint8_t i) {
+    const RgbQuad& q = picture.Colours[i];
+    return 299 * q.rgbRed + 587 * q.rgbGreen + 114 * q.rgbBlue;
+  };
+  std::sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) { return brightness(a) > brightness(b); });
+  ASSERT_NE(order, (std::array<uint8_t, 4>{0, 1, 2, 3})) << "sorted as it was: no test";
+  IndexedPicture sorted = picture;
+  std::array<uint8_t, 256> newIndex{};
+  for (uint8_t k = 0; k < 4; ++k) {
+    sorted.Colours[k] = picture.Colours[order[k]];
+    newIndex[order[k]] = k;
+  }
+  for (uint8_t& p : sorted.Pixels) p = newIndex[p];
+  const QString path = QString::fromStdString(dir.Write("sorted.bmp", WriteBmp8(sorted)));
+
+  struct Case {
+    int answer;
+    bool placed;
+  };
+  for (const Case c : {Case{IDNO, true}, Case{IDYES, true}, Case{IDCANCEL, false}}) {
+    SCOPED_TRACE(c.answer);
+    test::Scripted().Messages.clear();
+    test::Scripted().MessageAnswers = {c.answer};
+    Workspace->ClipTiles.ColCount = 0;
+    EXPECT_EQ(view->ReadPictureIntoClipboard(path), c.placed);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Text, ColoursQuestion(path));
+    EXPECT_EQ(Messages()[0].Caption, QStringLiteral("Vorbelle"));
+    EXPECT_EQ(Messages()[0].Flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+    if (c.answer == IDNO) EXPECT_EQ(EncodedAtSelection(view), original);  // by colour: the view's bytes
+    if (c.answer == IDYES) {
+      const TTileBitmap& clip = Workspace->ClipTiles;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(clip.Bits[y * 32 + x], sorted.At(x, y));
+      for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(ColourOf(clip.Info.bmiColors[i]), ColourOf(view->TileBitmap.Info.bmiColors[i])) << i;
+    }
+    if (c.answer == IDCANCEL) EXPECT_EQ(Workspace->ClipTiles.ColCount, 0);
+  }
+  EXPECT_FALSE(view->Modified);
 }
 
 enum class Failure { TargetIsAFolder, FolderMissing, FolderNotWritable, FileNotWritable };
