@@ -213,6 +213,23 @@ TEST(CompressionStreams, TheOptimalParsesBeatTheGreedyOnes) {
   EXPECT_EQ(test::GreedyRunLength(run).size(), 4u + 5u);
 }
 
+TEST(CompressionStreams, Lz77StreamsHaveTheFewestBytesAnyParseGives) {
+  std::vector<test::Sample> samples;
+  for (const test::Sample& s : test::MadeSamples())
+    if (s.Data.size() <= 600) samples.push_back(s);
+  const std::vector<test::Sample> pages = test::RealTileSamples();
+  for (const test::Sample& page : pages)
+    samples.push_back({page.Name + ", first 256 bytes", Bytes(page.Data.begin(), page.Data.begin() + 256)});
+  samples.push_back({"random", test::RandomBytes(300, 21)});
+  Bytes few = test::RandomBytes(400, 22);
+  for (uint8_t& b : few) b &= 0x11;
+  samples.push_back({"random of two nibbles", few});
+  for (const test::Sample& s : samples) {
+    SCOPED_TRACE(s.Name);
+    EXPECT_EQ(EncodeStream(Type::Lz77, s.Data)->size(), test::FewestLz77Bytes(s.Data));
+  }
+}
+
 TEST(CompressionStreams, NoReferenceOfDistanceOneEvenWhereItWouldBeShorter) {
   // One byte repeated: distance 1 would do it all; distance 2 must start
   // after two literals.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <optional>
@@ -167,6 +168,31 @@ inline Bytes GreedyLz77(const Bytes& data) {
     item = (item + 1) % 8;
   }
   return s;
+}
+
+// The fewest bytes any LZ77 stream of the data without distance 1 can have,
+// by trying every literal and every reference of every length and distance
+// at every position, counting each flag byte. Slow: for short data only.
+inline size_t FewestLz77Bytes(const Bytes& data) {
+  const size_t n = data.size();
+  // best[i][k]: bytes for data[i..] with k items already in the flag byte.
+  std::vector<std::array<size_t, 8>> best(n + 1);
+  best[n].fill(0);
+  for (size_t i = n; i-- > 0;) {
+    for (int k = 0; k < 8; ++k) {
+      const size_t flag = k == 0 ? 1 : 0;
+      const int next = (k + 1) % 8;
+      size_t b = flag + 1 + best[i + 1][size_t(next)];
+      for (size_t d = 2; d <= 4096 && d <= i; ++d)
+        for (size_t l = 3; l <= 18 && i + l <= n; ++l) {
+          bool same = true;
+          for (size_t m = 0; m < l && same; ++m) same = data[i + m] == data[i + m - d];
+          if (same) b = std::min(b, flag + 2 + best[i + l][size_t(next)]);
+        }
+      best[i][size_t(k)] = b;
+    }
+  }
+  return 4 + best[0][0];
 }
 
 // Run-length taking every run of 3 or more as runs of at most 130, all else
