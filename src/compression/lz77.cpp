@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <limits>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "compression/stream_codecs.h"
@@ -53,41 +55,97 @@ StreamError Decode(std::span<const uint8_t> stream, int64_t size, uint8_t* out, 
   return StreamError::None;
 }
 
+// How many bytes from a and b are the same, up to `most`: eight at a time
+// while it can, since `most` bytes are readable after both.
+int64_t CommonLength(const uint8_t* a, const uint8_t* b, int64_t most) {
+  int64_t k = 0;
+  for (; k + 8 <= most; k += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    if (x != y) return k + std::countr_zero(x ^ y) / 8;
+  }
+  while (k < most && a[k] == b[k]) ++k;
+  return k;
+}
+
+// Earlier positions whose next K bytes hash alike, newest first, inside the
+// window: a head per hash and a link per position modulo a power of two.
+template <int K>
+class Chains {
+ public:
+  static constexpr int kHashBits = 16;
+  // Above the window: a link is never overwritten while its position is in reach.
+  static constexpr int64_t kLinks = 8192;
+  static_assert(kLinks > kMaxDistance);
+
+  Chains() { head_.fill(-1); }
+
+  static uint32_t Hash(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int k = 0; k < K && k < 8; ++k) v |= uint64_t(p[k]) << (8 * k);
+    uint64_t h = v * 0x9E3779B97F4A7C15ull;
+    if constexpr (K > 8) {
+      uint64_t w = 0;
+      for (int k = 8; k < K; ++k) w |= uint64_t(p[k]) << (8 * (k - 8));
+      h ^= w * 0xC2B2AE3D27D4EB4Full;
+    }
+    return uint32_t(h >> (64 - kHashBits));
+  }
+  int64_t First(uint32_t hash) const { return head_[hash]; }
+  int64_t Next(int64_t j) const { return link_[size_t(j & (kLinks - 1))]; }
+  void Add(int64_t i, uint32_t hash) {
+    link_[size_t(i & (kLinks - 1))] = head_[hash];
+    head_[hash] = int32_t(i);
+  }
+
+ private:
+  std::array<int32_t, size_t(1) << kHashBits> head_;
+  std::array<int32_t, kLinks> link_{};
+};
+
 // The longest match at each position that a reference may take (distance
 // 2..4096, at most 18 bytes, none past the end), and one distance that gives
-// it: every shorter length is then a match at that distance too. Hash chains
-// over the next three bytes find every earlier position inside the window
-// that could start one.
+// it: every shorter length is then a match at that distance too. A match of
+// K bytes or more starts with the same K bytes, so it is on the chain of K
+// bytes: the chains of 12, 6 and 3 bytes are walked in that order, each only
+// while no longer match was found, and a walk ends at the most the chain
+// above it leaves possible. That finds the longest match of all without
+// walking long chains of short matches.
 void LongestMatches(std::span<const uint8_t> data, std::vector<uint8_t>& length,
                     std::vector<uint16_t>& distance) {
   const int64_t n = int64_t(data.size());
   length.assign(size_t(n), 0);
   distance.assign(size_t(n), 0);
-  constexpr int kHashBits = 16;
-  std::vector<int32_t> head(size_t(1) << kHashBits, -1);
-  std::array<int32_t, kMaxDistance + 1> previous{};  // by position modulo the window, plus one
-  constexpr int64_t kWindow = kMaxDistance + 1;
+  const auto c3 = std::make_unique<Chains<3>>();
+  const auto c6 = std::make_unique<Chains<6>>();
+  const auto c12 = std::make_unique<Chains<12>>();
   const uint8_t* const d = data.data();
   for (int64_t i = 0; i + kMinMatch <= n; ++i) {
-    const uint32_t hash =
-        (uint32_t(d[i]) << 8 ^ uint32_t(d[i + 1]) << 4 ^ uint32_t(d[i + 2]) * 0x9E37u) &
-        ((1u << kHashBits) - 1);
     const int64_t most = std::min<int64_t>(kMaxMatch, n - i);
     int64_t best = 0;
-    for (int64_t j = head[hash]; j >= 0 && i - j <= kMaxDistance;
-         j = previous[size_t(j % kWindow)]) {
-      if (i - j < kMinDistance) continue;
-      int64_t k = 0;
-      while (k < most && d[j + k] == d[i + k]) ++k;
-      if (k > best) {
-        best = k;
-        distance[size_t(i)] = uint16_t(i - j);
-        if (k == most) break;
+    // Walks one chain from hash h, for matches up to `stop` bytes.
+    auto walk = [&](const auto& chains, uint32_t h, int64_t stop) {
+      for (int64_t j = chains.First(h); j >= 0 && i - j <= kMaxDistance; j = chains.Next(j)) {
+        if (i - j < kMinDistance) continue;
+        const int64_t k = CommonLength(d + j, d + i, most);
+        if (k > best) {
+          best = k;
+          distance[size_t(i)] = uint16_t(i - j);
+          if (k >= stop) return;
+        }
       }
-    }
+    };
+    const uint32_t h3 = Chains<3>::Hash(d + i);
+    const uint32_t h6 = most >= 6 ? Chains<6>::Hash(d + i) : 0;
+    const uint32_t h12 = most >= 12 ? Chains<12>::Hash(d + i) : 0;
+    if (most >= 12) walk(*c12, h12, most);
+    if (most >= 6 && best < 12) walk(*c6, h6, std::min<int64_t>(most, 11));
+    if (best < 6) walk(*c3, h3, std::min<int64_t>(most, 5));
     if (best >= kMinMatch) length[size_t(i)] = uint8_t(best);
-    previous[size_t(i % kWindow)] = head[hash];
-    head[hash] = int32_t(i);
+    c3->Add(i, h3);
+    if (most >= 6) c6->Add(i, h6);
+    if (most >= 12) c12->Add(i, h12);
   }
 }
 
@@ -109,26 +167,33 @@ void EncodeLz77(std::span<const uint8_t> data, std::vector<uint8_t>& stream) {
   std::vector<uint16_t> matchDistance;
   LongestMatches(data, matchLength, matchDistance);
 
-  // cost[(i mod 19)][k]: bytes from position i on, with k items in the flag byte.
-  constexpr int kRing = kMaxMatch + 1;
+  // cost[i mod 32][k]: bytes from position i on, with k items in the flag byte.
+  constexpr int64_t kRing = 32;
+  static_assert(kRing > kMaxMatch);
   std::array<std::array<uint32_t, 8>, kRing> cost{};
   // choice[i * 8 + k]: 0 for a literal, else the length of the reference.
   std::vector<uint8_t> choice(size_t(n) * 8);
   for (int64_t i = n - 1; i >= 0; --i) {
-    for (int k = 0; k < 8; ++k) {
-      const uint32_t flag = k == 0 ? 1 : 0;
-      const int next = (k + 1) & 7;
-      uint32_t best = 1 + flag + cost[size_t((i + 1) % kRing)][size_t(next)];
-      uint8_t chosen = 0;
-      for (int len = kMinMatch; len <= matchLength[size_t(i)]; ++len) {
-        const uint32_t c = 2 + flag + cost[size_t((i + len) % kRing)][size_t(next)];
-        if (c < best) {
-          best = c;
-          chosen = uint8_t(len);
+    // The best reference from i for each state after it, and its length.
+    std::array<uint32_t, 8> match;
+    match.fill(UINT32_MAX);
+    std::array<uint8_t, 8> matchLen{};
+    for (int len = kMinMatch; len <= matchLength[size_t(i)]; ++len) {
+      const auto& after = cost[size_t((i + len) & (kRing - 1))];
+      for (size_t next = 0; next < 8; ++next)
+        if (after[next] < match[next]) {
+          match[next] = after[next];
+          matchLen[next] = uint8_t(len);
         }
-      }
-      choice[size_t(i) * 8 + size_t(k)] = chosen;
-      cost[size_t(i % kRing)][size_t(k)] = best;
+    }
+    const auto& literal = cost[size_t((i + 1) & (kRing - 1))];
+    auto& here = cost[size_t(i & (kRing - 1))];
+    for (size_t k = 0; k < 8; ++k) {
+      const uint32_t flag = k == 0 ? 1 : 0;
+      const size_t next = (k + 1) & 7;
+      const bool reference = matchLen[next] != 0 && 2 + match[next] < 1 + literal[next];
+      here[k] = flag + (reference ? 2 + match[next] : 1 + literal[next]);
+      choice[size_t(i) * 8 + k] = reference ? matchLen[next] : 0;
     }
   }
 

@@ -52,6 +52,24 @@ inline std::vector<Sample> MadeSamples() {
     std::copy_n(far.begin() + 100, 18, far.begin() + 100 + 4096);
     s.push_back({"a match at the farthest distance", far});
   }
+  {
+    // For each longest length that ends a chain's walk, an older copy that
+    // matches that long behind a newer one a byte shorter, in random bytes.
+    std::vector<uint8_t> behind;
+    uint32_t seed = 14;
+    for (const size_t length : {5, 11, 17, 18}) {
+      const std::vector<uint8_t> x = RandomBytes(length + 1, seed++);
+      const std::vector<uint8_t> gap = RandomBytes(20, seed++);
+      behind.insert(behind.end(), x.begin(), x.end());  // the longer one, then its end
+      behind.insert(behind.end(), gap.begin(), gap.end());
+      behind.insert(behind.end(), x.begin(), x.end() - 2);  // a byte shorter
+      behind.push_back(uint8_t(x[length - 1] ^ 0x55));
+      behind.insert(behind.end(), gap.begin() + 10, gap.end());
+      behind.insert(behind.end(), x.begin(), x.end() - 1);  // matches both
+      behind.push_back(uint8_t(x[length] ^ 0xAA));
+    }
+    s.push_back({"a longer match behind a shorter newer one", behind});
+  }
   return s;
 }
 
