@@ -2,6 +2,7 @@
 // Bytes to compress in the tests: made ones that reach each codec's edges,
 // and pages of real tiles from the cartridge images beside the project.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,19 +55,24 @@ inline std::vector<Sample> MadeSamples() {
   }
   {
     // For each longest length that ends a chain's walk, an older copy that
-    // matches that long behind a newer one a byte shorter, in random bytes.
+    // matches that long behind a newer one a byte shorter, among random
+    // bytes that match nothing.
     std::vector<uint8_t> behind;
     uint32_t seed = 14;
+    auto fresh = [&] {
+      const std::vector<uint8_t> gap = RandomBytes(12, seed++);
+      behind.insert(behind.end(), gap.begin(), gap.end());
+    };
     for (const size_t length : {5, 11, 17, 18}) {
       const std::vector<uint8_t> x = RandomBytes(length + 1, seed++);
-      const std::vector<uint8_t> gap = RandomBytes(20, seed++);
       behind.insert(behind.end(), x.begin(), x.end());  // the longer one, then its end
-      behind.insert(behind.end(), gap.begin(), gap.end());
+      fresh();
       behind.insert(behind.end(), x.begin(), x.end() - 2);  // a byte shorter
       behind.push_back(uint8_t(x[length - 1] ^ 0x55));
-      behind.insert(behind.end(), gap.begin() + 10, gap.end());
+      fresh();
       behind.insert(behind.end(), x.begin(), x.end() - 1);  // matches both
       behind.push_back(uint8_t(x[length] ^ 0xAA));
+      fresh();
     }
     s.push_back({"a longer match behind a shorter newer one", behind});
   }
