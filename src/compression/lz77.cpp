@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "compression/stream_codecs.h"
@@ -70,18 +69,20 @@ int64_t CommonLength(const uint8_t* a, const uint8_t* b, int64_t most) {
 }
 
 // Earlier positions whose next K bytes hash alike, newest first, inside the
-// window: a head per hash and a link per position modulo a power of two.
+// window: a head per hash and a link per position modulo a power of two,
+// both sized for the data so that small blocks make small tables.
 template <int K>
 class Chains {
  public:
-  static constexpr int kHashBits = 16;
-  // Above the window: a link is never overwritten while its position is in reach.
-  static constexpr int64_t kLinks = 8192;
-  static_assert(kLinks > kMaxDistance);
+  explicit Chains(int64_t n)
+      : bits_(std::clamp(int(std::bit_width(uint64_t(std::max<int64_t>(n, 1)))), 10, 16)),
+        head_(size_t(1) << bits_, -1),
+        // Above the window (or the data): a link is never overwritten while
+        // its position is in reach.
+        linkMask_(int64_t(std::bit_ceil(uint64_t(std::clamp<int64_t>(n, 1, kMaxDistance + 1)))) - 1),
+        link_(size_t(linkMask_) + 1) {}
 
-  Chains() { head_.fill(-1); }
-
-  static uint32_t Hash(const uint8_t* p) {
+  uint32_t Hash(const uint8_t* p) const {
     uint64_t v = 0;
     for (int k = 0; k < K && k < 8; ++k) v |= uint64_t(p[k]) << (8 * k);
     uint64_t h = v * 0x9E3779B97F4A7C15ull;
@@ -90,18 +91,20 @@ class Chains {
       for (int k = 8; k < K; ++k) w |= uint64_t(p[k]) << (8 * (k - 8));
       h ^= w * 0xC2B2AE3D27D4EB4Full;
     }
-    return uint32_t(h >> (64 - kHashBits));
+    return uint32_t(h >> (64 - bits_));
   }
   int64_t First(uint32_t hash) const { return head_[hash]; }
-  int64_t Next(int64_t j) const { return link_[size_t(j & (kLinks - 1))]; }
+  int64_t Next(int64_t j) const { return link_[size_t(j & linkMask_)]; }
   void Add(int64_t i, uint32_t hash) {
-    link_[size_t(i & (kLinks - 1))] = head_[hash];
+    link_[size_t(i & linkMask_)] = head_[hash];
     head_[hash] = int32_t(i);
   }
 
  private:
-  std::array<int32_t, size_t(1) << kHashBits> head_;
-  std::array<int32_t, kLinks> link_{};
+  int bits_;
+  std::vector<int32_t> head_;
+  int64_t linkMask_;
+  std::vector<int32_t> link_;
 };
 
 // The longest match at each position that a reference may take (distance
@@ -117,9 +120,9 @@ void LongestMatches(std::span<const uint8_t> data, std::vector<uint8_t>& length,
   const int64_t n = int64_t(data.size());
   length.assign(size_t(n), 0);
   distance.assign(size_t(n), 0);
-  const auto c3 = std::make_unique<Chains<3>>();
-  const auto c6 = std::make_unique<Chains<6>>();
-  const auto c12 = std::make_unique<Chains<12>>();
+  Chains<3> c3(n);
+  Chains<6> c6(n);
+  Chains<12> c12(n);
   const uint8_t* const d = data.data();
   for (int64_t i = 0; i + kMinMatch <= n; ++i) {
     const int64_t most = std::min<int64_t>(kMaxMatch, n - i);
@@ -136,16 +139,16 @@ void LongestMatches(std::span<const uint8_t> data, std::vector<uint8_t>& length,
         }
       }
     };
-    const uint32_t h3 = Chains<3>::Hash(d + i);
-    const uint32_t h6 = most >= 6 ? Chains<6>::Hash(d + i) : 0;
-    const uint32_t h12 = most >= 12 ? Chains<12>::Hash(d + i) : 0;
-    if (most >= 12) walk(*c12, h12, most);
-    if (most >= 6 && best < 12) walk(*c6, h6, std::min<int64_t>(most, 11));
-    if (best < 6) walk(*c3, h3, std::min<int64_t>(most, 5));
+    const uint32_t h3 = c3.Hash(d + i);
+    const uint32_t h6 = most >= 6 ? c6.Hash(d + i) : 0;
+    const uint32_t h12 = most >= 12 ? c12.Hash(d + i) : 0;
+    if (most >= 12) walk(c12, h12, most);
+    if (most >= 6 && best < 12) walk(c6, h6, std::min<int64_t>(most, 11));
+    if (best < 6) walk(c3, h3, std::min<int64_t>(most, 5));
     if (best >= kMinMatch) length[size_t(i)] = uint8_t(best);
-    c3->Add(i, h3);
-    if (most >= 6) c6->Add(i, h6);
-    if (most >= 12) c12->Add(i, h12);
+    c3.Add(i, h3);
+    if (most >= 6) c6.Add(i, h6);
+    if (most >= 12) c12.Add(i, h12);
   }
 }
 

@@ -3,9 +3,9 @@
 // + 1 bytes copied as they are.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "compression/stream_codecs.h"
@@ -45,26 +45,31 @@ StreamError Decode(std::span<const uint8_t> stream, int64_t size, uint8_t* out, 
 }
 
 // The smallest value among the positions of a window that slides towards the
-// start: positions come in below it and leave from its top.
+// start: positions come in below it and leave from its top. It holds at
+// most one entry per position of the window, never more than 256.
 class WindowMinimum {
  public:
-  void Clear() { held_.clear(); }
-  void Add(int64_t position, int64_t value) {
-    while (!held_.empty() && held_.front().Value >= value) held_.pop_front();
-    held_.push_front({position, value});
-  }
-  void DropAbove(int64_t last) {
-    while (!held_.empty() && held_.back().Position > last) held_.pop_back();
-  }
-  bool Empty() const { return held_.empty(); }
-  const auto& Least() const { return held_.back(); }
-
- private:
   struct Entry {
     int64_t Position;
     int64_t Value;
   };
-  std::deque<Entry> held_;
+  void Clear() { low_ = high_ = 0; }
+  void Add(int64_t position, int64_t value) {
+    while (low_ != high_ && At(low_).Value >= value) ++low_;
+    --low_;
+    At(low_) = {position, value};
+  }
+  void DropAbove(int64_t last) {
+    while (low_ != high_ && At(high_ - 1).Position > last) --high_;
+  }
+  const Entry& Least() const { return held_[size_t((high_ - 1) & kMask)]; }
+
+ private:
+  static constexpr int64_t kMask = 255;
+  Entry& At(int64_t k) { return held_[size_t(k & kMask)]; }
+  std::array<Entry, kMask + 1> held_{};
+  int64_t low_ = 0;   // the newest entry, the lowest position
+  int64_t high_ = 0;  // one past the oldest
 };
 
 }  // namespace

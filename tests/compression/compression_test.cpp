@@ -173,6 +173,8 @@ TEST(CompressionStreams, HostileStreamsAreRefused) {
       {"huffman tree past the end", {0x28, 1, 0, 0, 0x07, 0xC0, 1, 2, 0, 0, 0, 0}, StreamError::Truncated},
       {"huffman root pointing outside", {0x28, 1, 0, 0, 0x01, 0xC1, 1, 2, 0, 0, 0, 0}, StreamError::BadTree},
       {"huffman node pointing outside", {0x28, 4, 0, 0, 0x03, 0x80, 'a', 0xC2, 'b', 'c', 0, 0, 0, 0, 0, 0x58}, StreamError::BadTree},
+      // No symbol to read, but a tree of one pair points outside and no sound tree is so short.
+      {"huffman of nothing with one pair", {0x24, 0, 0, 0, 0x00, 0x00, 0x01}, StreamError::Truncated},
       {"huffman one pair only", {0x28, 1, 0, 0, 0x00, 0xC0, 0, 0, 0, 0, 0, 0}, StreamError::BadTree},
       // Twenty 'c's of two bits each need two words; there is one.
       {"huffman bits end before the size", {0x28, 20, 0, 0, 0x03, 0x80, 'a', 0xC0, 'b', 'c', 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, StreamError::Truncated},
