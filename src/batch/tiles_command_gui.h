@@ -1,7 +1,7 @@
 #pragma once
-// Running vorbelle-tiles: the command line's export or import, with its
-// files. Needs QtGui for PNG pictures but no windows, no application object
-// and no display.
+// Running vorbelle-tiles: the command line's export, import or find, with
+// its files. Needs QtGui for PNG pictures but no windows, no application
+// object and no display.
 
 #include <span>
 #include <string>
@@ -19,9 +19,9 @@ struct TilesRun {
 // Reads the arguments after the program's name and runs what they ask.
 TilesRun RunTilesCommandLine(std::span<const std::string> arguments);
 
-// Runs one export or import. On any failure nothing is written: the picture
-// of an export and the image of an import are each written only whole,
-// through the atomic save, or not at all.
+// Runs one export, import or find. On any failure nothing is written: the
+// picture of an export and the image of an import are each written only
+// whole, through the atomic save, or not at all. find only prints.
 TilesRun RunTiles(const TilesOptions& options);
 
 }  // namespace vorbelle
