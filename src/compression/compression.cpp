@@ -44,16 +44,19 @@ StreamExtent ReadHeader(std::span<const uint8_t> bytes, int64_t limit) {
   return extent;
 }
 
+template <bool kWrite>
 StreamError DecodeData(std::span<const uint8_t> bytes, const StreamExtent& extent, uint8_t* out,
                        int64_t& consumed) {
+  const int64_t size = extent.Size;
   switch (extent.Type) {
-    case CompressionType::Lz77: return DecodeLz77(bytes, extent.Size, out, consumed);
-    case CompressionType::RunLength: return DecodeRunLength(bytes, extent.Size, out, consumed);
-    case CompressionType::Huffman4: return DecodeHuffman(bytes, extent.Size, 4, out, consumed);
-    case CompressionType::Huffman8: return DecodeHuffman(bytes, extent.Size, 8, out, consumed);
-    case CompressionType::Difference8: return DecodeDifference(bytes, extent.Size, 1, out, consumed);
+    case CompressionType::Lz77: return DecodeLz77<kWrite>(bytes, size, out, consumed);
+    case CompressionType::RunLength: return DecodeRunLength<kWrite>(bytes, size, out, consumed);
+    case CompressionType::Huffman4: return DecodeHuffman<kWrite>(bytes, size, 4, out, consumed);
+    case CompressionType::Huffman8: return DecodeHuffman<kWrite>(bytes, size, 8, out, consumed);
+    case CompressionType::Difference8:
+      return DecodeDifference<kWrite>(bytes, size, 1, out, consumed);
     case CompressionType::Difference16:
-      return DecodeDifference(bytes, extent.Size, 2, out, consumed);
+      return DecodeDifference<kWrite>(bytes, size, 2, out, consumed);
   }
   return StreamError::NoHeader;
 }
@@ -112,7 +115,7 @@ int64_t ShortestStreamLength(CompressionType t, int64_t size) {
 StreamExtent MeasureStream(std::span<const uint8_t> bytes, int64_t limit) {
   StreamExtent extent = ReadHeader(bytes, limit);
   if (extent.Error != StreamError::None) return extent;
-  extent.Error = DecodeData(bytes, extent, nullptr, extent.Consumed);
+  extent.Error = DecodeData<false>(bytes, extent, nullptr, extent.Consumed);
   if (extent.Error != StreamError::None) extent.Consumed = 0;
   return extent;
 }
@@ -123,7 +126,7 @@ DecodedStream DecodeStream(std::span<const uint8_t> bytes, int64_t limit) {
   StreamExtent& extent = decoded.Extent;
   if (extent.Error != StreamError::None) return decoded;
   decoded.Bytes.resize(size_t(extent.Size));
-  extent.Error = DecodeData(bytes, extent, decoded.Bytes.data(), extent.Consumed);
+  extent.Error = DecodeData<true>(bytes, extent, decoded.Bytes.data(), extent.Consumed);
   if (extent.Error != StreamError::None) {
     extent.Consumed = 0;
     decoded.Bytes.clear();

@@ -8,12 +8,13 @@
 
 namespace vorbelle {
 
+template <bool kWrite>
 StreamError DecodeDifference(std::span<const uint8_t> stream, int64_t size, int unitBytes,
                              uint8_t* out, int64_t& consumed) {
   if (size % unitBytes != 0) return StreamError::OddSize;
   if (int64_t(stream.size()) - StreamHeaderSize < size) return StreamError::Truncated;
   const uint8_t* const in = stream.data() + StreamHeaderSize;
-  if (out) {
+  if constexpr (kWrite) {
     if (unitBytes == 1) {
       uint8_t sum = 0;
       for (int64_t i = 0; i < size; ++i) out[i] = sum = uint8_t(sum + in[i]);
@@ -29,5 +30,10 @@ StreamError DecodeDifference(std::span<const uint8_t> stream, int64_t size, int 
   consumed = StreamHeaderSize + size;
   return StreamError::None;
 }
+
+template StreamError DecodeDifference<true>(std::span<const uint8_t>, int64_t, int, uint8_t*,
+                                            int64_t&);
+template StreamError DecodeDifference<false>(std::span<const uint8_t>, int64_t, int, uint8_t*,
+                                             int64_t&);
 
 }  // namespace vorbelle

@@ -38,9 +38,11 @@ bool TreeStaysInside(const uint8_t* tree, int32_t treeBytes) {
   return true;
 }
 
+}  // namespace
+
 template <bool kWrite>
-StreamError Decode(std::span<const uint8_t> stream, int64_t size, int symbolBits, uint8_t* out,
-                   int64_t& consumed) {
+StreamError DecodeHuffman(std::span<const uint8_t> stream, int64_t size, int symbolBits,
+                          uint8_t* out, int64_t& consumed) {
   const uint8_t* const in = stream.data();
   const size_t end = stream.size();
   if (end < kTreeAt + 1) return StreamError::Truncated;
@@ -86,6 +88,13 @@ StreamError Decode(std::span<const uint8_t> stream, int64_t size, int symbolBits
   return StreamError::None;
 }
 
+template StreamError DecodeHuffman<true>(std::span<const uint8_t>, int64_t, int, uint8_t*,
+                                         int64_t&);
+template StreamError DecodeHuffman<false>(std::span<const uint8_t>, int64_t, int, uint8_t*,
+                                          int64_t&);
+
+namespace {
+
 // Every symbol's code: the child taken at each step from the root.
 void CodesOf(const HuffmanShape& shape, int32_t node, std::vector<uint8_t>& path,
              std::array<std::vector<uint8_t>, 256>& codes) {
@@ -102,12 +111,6 @@ void CodesOf(const HuffmanShape& shape, int32_t node, std::vector<uint8_t>& path
 }
 
 }  // namespace
-
-StreamError DecodeHuffman(std::span<const uint8_t> stream, int64_t size, int symbolBits,
-                          uint8_t* out, int64_t& consumed) {
-  return out ? Decode<true>(stream, size, symbolBits, out, consumed)
-             : Decode<false>(stream, size, symbolBits, out, consumed);
-}
 
 bool EncodeHuffman(std::span<const uint8_t> data, int symbolBits, std::vector<uint8_t>& stream) {
   std::vector<uint8_t> symbols;

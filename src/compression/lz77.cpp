@@ -21,8 +21,11 @@ constexpr int kMaxDistance = 4096;
 // byte just written cannot be read back yet.
 constexpr int kMinDistance = 2;
 
+}  // namespace
+
 template <bool kWrite>
-StreamError Decode(std::span<const uint8_t> stream, int64_t size, uint8_t* out, int64_t& consumed) {
+StreamError DecodeLz77(std::span<const uint8_t> stream, int64_t size, uint8_t* out,
+                       int64_t& consumed) {
   const uint8_t* const in = stream.data();
   const size_t end = stream.size();
   size_t at = size_t(StreamHeaderSize);
@@ -53,6 +56,11 @@ StreamError Decode(std::span<const uint8_t> stream, int64_t size, uint8_t* out, 
   consumed = int64_t(at);
   return StreamError::None;
 }
+
+template StreamError DecodeLz77<true>(std::span<const uint8_t>, int64_t, uint8_t*, int64_t&);
+template StreamError DecodeLz77<false>(std::span<const uint8_t>, int64_t, uint8_t*, int64_t&);
+
+namespace {
 
 // How many bytes from a and b are the same, up to `most`: eight at a time
 // while it can, since `most` bytes are readable after both.
@@ -153,11 +161,6 @@ void LongestMatches(std::span<const uint8_t> data, std::vector<uint8_t>& length,
 }
 
 }  // namespace
-
-StreamError DecodeLz77(std::span<const uint8_t> stream, int64_t size, uint8_t* out,
-                       int64_t& consumed) {
-  return out ? Decode<true>(stream, size, out, consumed) : Decode<false>(stream, size, out, consumed);
-}
 
 // The parse with the fewest bytes: a shortest path from the end back to the
 // start, where the state is the position and how many items the current flag

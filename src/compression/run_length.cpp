@@ -17,8 +17,11 @@ constexpr int64_t kMinRun = 3;
 constexpr int64_t kMaxRun = 130;
 constexpr int64_t kMaxLiterals = 128;
 
+}  // namespace
+
 template <bool kWrite>
-StreamError Decode(std::span<const uint8_t> stream, int64_t size, uint8_t* out, int64_t& consumed) {
+StreamError DecodeRunLength(std::span<const uint8_t> stream, int64_t size, uint8_t* out,
+                            int64_t& consumed) {
   const uint8_t* const in = stream.data();
   const size_t end = stream.size();
   size_t at = size_t(StreamHeaderSize);
@@ -43,6 +46,11 @@ StreamError Decode(std::span<const uint8_t> stream, int64_t size, uint8_t* out, 
   consumed = int64_t(at);
   return StreamError::None;
 }
+
+template StreamError DecodeRunLength<true>(std::span<const uint8_t>, int64_t, uint8_t*, int64_t&);
+template StreamError DecodeRunLength<false>(std::span<const uint8_t>, int64_t, uint8_t*, int64_t&);
+
+namespace {
 
 // The smallest value among the positions of a window that slides towards the
 // start: positions come in below it and leave from its top. It holds at
@@ -73,11 +81,6 @@ class WindowMinimum {
 };
 
 }  // namespace
-
-StreamError DecodeRunLength(std::span<const uint8_t> stream, int64_t size, uint8_t* out,
-                            int64_t& consumed) {
-  return out ? Decode<true>(stream, size, out, consumed) : Decode<false>(stream, size, out, consumed);
-}
 
 // The split with the fewest bytes, from the end back: cost[i] is the least
 // for the bytes from i on, the better of a group of 1..128 literals (1 + l
