@@ -174,7 +174,8 @@ TEST(ReadTilesCommandLine, TheUsageNamesEveryOptionAndFormat) {
         "vorbelle-tiles import ROM --format ΜΟΡΦΗ --offset N -i ΓΡΑΦΙΚΑ [--columns N]",
         "[--palette ΠΑΛΕΤΑ] [--row N] [--compressed ΤΥΠΟΣ]", "-o ΓΡΑΦΙΚΑ.png|ΓΡΑΦΙΚΑ.bmp",
         "vorbelle-tiles find ROM [--format ΜΟΡΦΗ] [--compressed ΤΥΠΟΣ]",
-        "--compressed ΤΥΠΟΣ  lz77, rle, huffman4, huffman8, diff8, diff16", "--help",
+        "--compressed ΤΥΠΟΣ\n                    lz77, rle, huffman4, huffman8, diff8, diff16.",
+        "--help",
         "1bpp, nes, gb, vb, ngpc, snes3, snes, sms, genesis, gba", "export: 16 αν δεν δοθεί",
         "0x1000", "33554432 pixels"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
