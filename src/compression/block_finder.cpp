@@ -26,7 +26,7 @@ class Search {
   // The block at p, rejecting most positions on their header alone.
   std::optional<FoundBlock> At(int64_t p) const {
     const int64_t left = int64_t(image_.size()) - p;
-    if (p < 0 || left < 4 || bytesPerTile_ <= 0) return std::nullopt;
+    if (p < 0 || p % BlockAlignment != 0 || left < 4 || bytesPerTile_ <= 0) return std::nullopt;
     const uint8_t* const h = image_.data() + p;
     if (!wanted_[h[0]]) return std::nullopt;
     const int64_t size = int64_t(h[1]) | int64_t(h[2]) << 8 | int64_t(h[3]) << 16;

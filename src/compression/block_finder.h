@@ -36,7 +36,8 @@ struct BlockSearch {
   FoundBlock Block;  // when Found
 };
 
-// The block that starts at `offset`, if a stream of one of `types` there is one.
+// The block that starts at `offset`, if a stream of one of `types` there is
+// one (never at an offset that is not a multiple of 4).
 std::optional<FoundBlock> BlockAt(std::span<const uint8_t> image, int64_t offset,
                                   int32_t bytesPerTile, CompressionTypes types = AllCompressionTypes);
 

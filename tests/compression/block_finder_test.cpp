@@ -170,6 +170,17 @@ TEST_F(BlockFinder, OnlyTheTypesAskedForAndOnlyWholeTilesOfEnoughOfThem) {
   EXPECT_FALSE(BlockAt(image, planted[4].Offset, 40));
 }
 
+TEST_F(BlockFinder, AStreamOffTheAlignmentIsNoBlock) {
+  for (const int64_t at : {0x102, 0x101, 0x103, 0x104}) {
+    SCOPED_TRACE(at);
+    Bytes zeros(0x1000, 0);
+    std::copy(planted[0].Stream.begin(), planted[0].Stream.end(), zeros.begin() + at);
+    EXPECT_EQ(BlockAt(zeros, at, kGbaTile).has_value(), at % 4 == 0);
+    EXPECT_EQ(FindAllBlocks(zeros, kGbaTile).Blocks.size(), at % 4 == 0 ? 1u : 0u);
+    EXPECT_EQ(DecodeStream(std::span(zeros).subspan(size_t(at))).Bytes, planted[0].Tiles);
+  }
+}
+
 TEST_F(BlockFinder, ABlockThatRunsPastTheEndIsNotOne) {
   const Planted& last = planted.back();
   const Bytes cut(image.begin(), image.begin() + last.Offset + long(last.Stream.size()) - 1);
