@@ -98,7 +98,7 @@ TEST_F(CompressedTiles, FindListsEveryBlockOnALine) {
 
   run = RunTilesCommandLine(Args{"find", rom, "--compressed", "huffman4"});
   EXPECT_EQ(run.Output, Line(blocks[2]));
-  // In 64-byte tiles the run-length block's 512 bytes are too few.
+  // Counted in 1bpp tiles of 8 bytes the block is 64 tiles; one type only.
   run = RunTilesCommandLine(Args{"find", rom, "--format", "1bpp", "--compressed", "rle"});
   EXPECT_EQ(run.Output, Line(blocks[1]));
   const std::string plain = dir.Write("plain.gba", original);
