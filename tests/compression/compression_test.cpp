@@ -223,9 +223,25 @@ TEST(CompressionStreams, Lz77StreamsHaveTheFewestBytesAnyParseGives) {
   for (const test::Sample& page : pages)
     samples.push_back({page.Name + ", first 256 bytes", Bytes(page.Data.begin(), page.Data.begin() + 256)});
   samples.push_back({"random", test::RandomBytes(300, 21)});
-  Bytes few = test::RandomBytes(400, 22);
-  for (uint8_t& b : few) b &= 0x11;
-  samples.push_back({"random of two nibbles", few});
+  // Few byte values make long chains of short matches, and the longest
+  // match is then often deep in them or only a few bytes back.
+  struct Few {
+    const char* name;
+    uint32_t seed;
+    size_t size;
+    uint8_t (*value)(uint8_t random);
+  };
+  const Few fews[] = {
+      {"random of two nibbles", 22, 400, [](uint8_t r) { return uint8_t(r & 0x11); }},
+      {"random bits", 23, 700, [](uint8_t r) { return uint8_t(r & 1); }},
+      {"random of three values", 24, 600, [](uint8_t r) { return uint8_t(r % 3); }},
+      {"sparse pixels", 25, 700, [](uint8_t r) { return uint8_t(r < 26 ? 1 + r % 3 : 0); }},
+  };
+  for (const Few& f : fews) {
+    Bytes b = test::RandomBytes(f.size, f.seed);
+    for (uint8_t& x : b) x = f.value(x);
+    samples.push_back({f.name, b});
+  }
   for (const test::Sample& s : samples) {
     SCOPED_TRACE(s.Name);
     EXPECT_EQ(EncodeStream(Type::Lz77, s.Data)->size(), test::FewestLz77Bytes(s.Data));
