@@ -79,11 +79,11 @@ void EncodeLz77(std::span<const uint8_t> data, std::vector<uint8_t>& stream) {
     std::array<uint8_t, 8> matchLen{};
     for (int len = kMinMatch; len <= matchLength[size_t(i)]; ++len) {
       const auto& after = cost[size_t((i + len) & (kRing - 1))];
-      for (size_t next = 0; next < 8; ++next)
-        if (after[next] < match[next]) {
-          match[next] = after[next];
-          matchLen[next] = uint8_t(len);
-        }
+      for (size_t next = 0; next < 8; ++next) {
+        const bool shorter = after[next] < match[next];
+        match[next] = shorter ? after[next] : match[next];
+        matchLen[next] = shorter ? uint8_t(len) : matchLen[next];
+      }
     }
     const auto& literal = cost[size_t((i + 1) & (kRing - 1))];
     auto& here = cost[size_t(i & (kRing - 1))];

@@ -131,7 +131,7 @@ void LongestLz77Matches(std::span<const uint8_t> data, std::vector<uint8_t>& len
       if (k <= best) return false;
       best = k;
       at = i - j;
-      widen();
+      if (best < most) widen();
       return true;
     };
     // A few of the newest positions that share the next 12 or 6 bytes give
@@ -145,7 +145,7 @@ void LongestLz77Matches(std::span<const uint8_t> data, std::vector<uint8_t>& len
         if (i - j >= kMinDistance) take(j);
       if (best >= level.K()) break;
     }
-    widen();
+    if (best < most) widen();
     // Each pass walks a group strictly rarer than the one before, so the
     // passes end; a walk to the end, after the tries one by one up to its
     // group's offset, leaves no longer match anywhere.
