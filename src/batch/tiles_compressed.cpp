@@ -58,7 +58,11 @@ TilesStream ReadTilesStream(std::span<const uint8_t> image, int64_t offset, Comp
 
 std::string WriteTilesStream(std::span<uint8_t> image, int64_t offset, CompressionType type,
                              int64_t oldLength, std::span<const uint8_t> bytes) {
-  const BlockWrite w = WriteBackBlock(image, offset, type, oldLength, bytes);
+  return BlockWriteText(WriteBackBlock(image, offset, type, oldLength, bytes), offset, type,
+                        int64_t(image.size()));
+}
+
+std::string BlockWriteText(const BlockWrite& w, int64_t offset, CompressionType type, int64_t imageSize) {
   const std::string stream = "η νέα ροή " + std::string(CompressionTypeName(type));
   switch (w.Error) {
     case BlockWriteError::None: return "";
@@ -70,7 +74,7 @@ std::string WriteTilesStream(std::span<uint8_t> image, int64_t offset, Compressi
       return std::string("τα φίλτρα διαφορών μόνο διαβάζονται");
     case BlockWriteError::TooLarge:
       return stream + " θα είχε περισσότερα από " + std::to_string(MaxStreamSize) + " bytes";
-    case BlockWriteError::OutsideImage: return TilesPastTheEndText(offset, int64_t(image.size()));
+    case BlockWriteError::OutsideImage: return TilesPastTheEndText(offset, imageSize);
     case BlockWriteError::NoTree:
       return stream + " δεν γράφεται: δεν βρέθηκε δέντρο Huffman μέσα στα όρια της μορφής";
   }

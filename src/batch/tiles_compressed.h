@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codec/tile_format.h"
+#include "compression/block_write.h"
 #include "compression/compression.h"
 
 namespace vorbelle {
@@ -27,6 +28,11 @@ TilesStream ReadTilesStream(std::span<const uint8_t> image, int64_t offset, Comp
 // when they do not fit, and the image is then not touched. "" when written.
 std::string WriteTilesStream(std::span<uint8_t> image, int64_t offset, CompressionType type,
                              int64_t oldLength, std::span<const uint8_t> bytes);
+
+// Why a write-back of a stream of `type` at `offset` of an image of
+// `imageSize` bytes was refused, with the lengths when it did not fit; ""
+// when it was written.
+std::string BlockWriteText(const BlockWrite& w, int64_t offset, CompressionType type, int64_t imageSize);
 
 // What a message about the stream's decompressed bytes begins with.
 std::string InTilesStream(int64_t offset, CompressionType type);

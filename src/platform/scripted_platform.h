@@ -44,13 +44,18 @@ class ScriptedPlatform : public Platform {
   int Unanswered = 0;
 
   uint32_t Tick = 100000;
+  uint32_t TickStep = 0;  // added to Tick after every reading: work that waits a moment sees it pass
   uint32_t DoubleClickTime = 500;
   QString HelpProblem;  // what HelpContext answers: "" shows the help
 
   int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
   bool RunFileDialog(FileDialog& dialog) override;
   bool RunColorDialog(TColorDialog& dialog) override;
-  uint32_t GetTickCount() override { return Tick; }
+  uint32_t GetTickCount() override {
+    const uint32_t now = Tick;
+    Tick += TickStep;
+    return now;
+  }
   uint32_t GetDoubleClickTime() override { return DoubleClickTime; }
   QString HelpContext(const QString& helpFile, int context) override;
 

@@ -13,6 +13,7 @@
 namespace vorbelle {
 
 bool TChildForm::SaveImage(const QString& name, bool itsOwnFile) {
+  if (IsBlockView()) return SaveBlock();  // it has no file: it goes into its image
   if (SaveRunning()) return false;  // the bytes are being written already
   // Another program's change of the file is not overwritten without a question.
   if (itsOwnFile && !MayOverwriteFile()) return false;
@@ -47,32 +48,46 @@ bool TChildForm::SaveImage(const QString& name, bool itsOwnFile) {
 }
 
 void TChildForm::FormClose(TCloseAction& action) {
-  if (!Modified) {
-    DropJournal();  // nothing unsaved to keep
+  if (closeAnswered_) {  // asked with the view it is a block of
     MainForm->CloseAccepted = true;
     action = caFree;
     return;
   }
-  const QString question = QStringLiteral(" Αποθήκευση του %1?").arg(NamePartOf(FileName));
+  std::vector<TChildForm*> givenUp;
+  if (!AskToClose(givenUp)) {
+    // A Cancel, or a failed save: this view and its block views stay open as they are.
+    MainForm->CloseAccepted = false;
+    action = caNone;
+    return;
+  }
+  for (TChildForm* view : givenUp) view->DropJournal();  // nothing unsaved to keep
+  CloseAnsweredBlockViews();
+  MainForm->CloseAccepted = true;
+  action = caFree;
+}
+
+bool TChildForm::AskToClose(std::vector<TChildForm*>& givenUp) {
+  for (TChildForm* block : BlockViews())
+    if (!block->AskToClose(givenUp)) return false;
+  if (!Modified) {
+    givenUp.push_back(this);
+    return true;
+  }
+  const QString question = QStringLiteral(" Αποθήκευση του %1?").arg(Title());
   switch (MessageBox(question, QStringLiteral("Vorbelle"), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES:
-      if (SaveImage(FileName)) {
-        MainForm->CloseAccepted = true;
-        action = caFree;
-      } else {
-        MainForm->CloseAccepted = false;  // a failed save keeps the view open
-        action = caNone;
-      }
-      break;
+    case IDYES: return SaveImage(FileName);  // a failed save keeps the view open
     case IDNO:
-      DropJournal();  // the edits are given up
-      MainForm->CloseAccepted = true;
-      action = caFree;
-      break;
-    default:
-      MainForm->CloseAccepted = false;
-      action = caNone;
-      break;
+      givenUp.push_back(this);  // the edits are given up
+      return true;
+    default: return false;
+  }
+}
+
+void TChildForm::CloseAnsweredBlockViews() {
+  for (TChildForm* block : BlockViews()) {
+    block->CloseAnsweredBlockViews();
+    block->closeAnswered_ = true;
+    block->RequestClose();
   }
 }
 
@@ -82,7 +97,7 @@ void TMainForm::Save1Click() {
 
 void TMainForm::SaveAs1Click() {
   TChildForm* view = ActiveMDIChild();
-  if (!view || SaveRunning()) return;
+  if (!view || SaveRunning() || view->IsBlockView()) return;
   SaveROMDialog.FileName = view->FileName;
   if (!SaveROMDialog.Execute()) return;
   QString chosen = SaveROMDialog.FileName;

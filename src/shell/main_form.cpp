@@ -105,7 +105,7 @@ void TMainForm::BuildMenus() {
     for (int i = 0; i < MDIChildCount(); ++i) {
       TChildForm* view = Views[size_t(i)];
       if (view->Released()) continue;
-      QAction* item = WindowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(NamePartOf(view->FileName)));
+      QAction* item = WindowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(view->Title()));
       item->setProperty("viewList", true);
       item->setCheckable(true);
       item->setChecked(view == active);
@@ -133,6 +133,7 @@ void TMainForm::MergeMenus(TChildForm* view) {
     bar->addMenu(view->Edit1);
     bar->addMenu(view->Window1);
     bar->addMenu(view->Palette1);
+    bar->addMenu(view->Compression1);
   }
   bar->addMenu(WindowMenu);
   bar->addMenu(HelpMenu);
@@ -331,24 +332,7 @@ void TMainForm::OpenImage(const QString& name) {
   const int32_t result = view->LoadImage(name);
   if (result == 1) {
     view->RecoverUnsavedEdits();
-    QMdiSubWindow* sub = MdiArea->addSubWindow(view);
-    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                        Qt::WindowCloseButtonHint);
-    sub->setWindowIcon(AppIcon());
-    LetPressesHitTheTitleBar(sub);
-    sub->show();
-    view->LayoutView();
-    PlaceView(sub);
-    view->ShowCaption();
-    MdiArea->setActiveSubWindow(sub);  // merges the view's menus
-    view->OnActivateSet = true;
-    view->FormActivate();
-    view->setFocus();
-    ShowSaveState();
-    ZoomInSpdBtn->setEnabled(true);
-    ZoomOutSpdBtn->setEnabled(true);
-    GridSpdBtn->setEnabled(true);
+    ShowNewView(view);
   } else {
     if (result == -1) {
       MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει\n(%2)").arg(name, view->LoadError),
@@ -366,6 +350,27 @@ void TMainForm::OpenImage(const QString& name) {
     delete view;
   }
   setCursor(Qt::ArrowCursor);
+}
+
+void TMainForm::ShowNewView(TChildForm* view) {
+  QMdiSubWindow* sub = MdiArea->addSubWindow(view);
+  sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                      Qt::WindowCloseButtonHint);
+  sub->setWindowIcon(AppIcon());
+  LetPressesHitTheTitleBar(sub);
+  sub->show();
+  view->LayoutView();
+  PlaceView(sub);
+  view->ShowCaption();
+  MdiArea->setActiveSubWindow(sub);  // merges the view's menus
+  view->OnActivateSet = true;
+  view->FormActivate();
+  view->setFocus();
+  ShowSaveState();
+  ZoomInSpdBtn->setEnabled(true);
+  ZoomOutSpdBtn->setEnabled(true);
+  GridSpdBtn->setEnabled(true);
 }
 
 void TMainForm::PlaceView(QMdiSubWindow* sub) {
@@ -422,7 +427,8 @@ void TMainForm::FileMenuClick() {
   ShowSaveState();
   Save1->setEnabled(view && view->Modified);
   Close1->setEnabled(view != nullptr);
-  SaveAs1->setEnabled(view != nullptr);
+  // A block view has no file to save under another name; its Save writes it into its image.
+  SaveAs1->setEnabled(view != nullptr && !view->IsBlockView());
 }
 
 void TMainForm::ZoomInSpdBtnClick() {

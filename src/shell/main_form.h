@@ -102,6 +102,8 @@ class TMainForm : public QMainWindow {
   // Called by a view when it is created; its end (the workspace's
   // ViewClosing) removes it.
   void AddView(TChildForm* view);
+  // Puts a loaded view into the frame, lays it out, captions and activates it.
+  void ShowNewView(TChildForm* view);
   // Shows the palette window, the arranger and the tile editor, in that order.
   void ShowToolWindows();
   // Shows the no-image state: Window menu, tool windows, buttons, panels.

@@ -65,6 +65,7 @@ bool TChildForm::MayOverwriteFile() {
 }
 
 void TChildForm::CheckFileOnDisk() {
+  if (IsBlockView()) return;  // it has no file; its parent's changes reach it on the road
   const TDiskCheck check = CheckOwnFile();
   if (check.State != TDiskState::Changed) return;
   // Each change of the file is told once; the save asks before it writes.
@@ -97,24 +98,27 @@ bool TChildForm::ReloadImage() {
   }
   DiskState = FingerprintOf(read.stat, read.statTakenAt, read.bytes);
   diskChangeTold_.reset();
-  Rom = std::move(read.bytes);
+  ReplaceBytes(std::move(read.bytes));
+  if (Journal) Journal->Rebase(DiskState);
+  journalNoted_ = false;
+  UpdateStatusOffset();
+  return true;
+}
+
+void TChildForm::ReplaceBytes(ImageBytes bytes) {
+  Rom = std::move(bytes);
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
   Modified = false;
   // Its commits undo edits of bytes that are no more.
   Undo = TTileUndoStack{};
   if (EditForm->OwnerView == this) EditForm->SpeedButton4->setEnabled(false);
-  SetFormat(TileFormat);  // the scroll range of the new size; the offset stays where it can
-  LayoutView();
-  // Announced as a write of every byte, but not journaled: these bytes are the file's.
+  LayoutView();  // the scroll range of the new size; the offset stays where it can
+  // Announced as a write of every byte, but not journaled: these bytes are no edit.
   std::unique_ptr<TJournal> journal = std::move(Journal);
   Workspace->TilesWritten(this, 0, RomSize);
   Journal = std::move(journal);
-  if (Journal) Journal->Rebase(DiskState);
-  journalNoted_ = false;
-  UpdateStatusOffset();
   ShowModified();
-  return true;
 }
 
 void TChildForm::RecoverUnsavedEdits() {

@@ -138,6 +138,7 @@ void TChildForm::BuildMenus() {
   });
 
   BuildPaletteMenu();
+  BuildBlockMenu();
 }
 
 // --- opening and activation ---
@@ -213,6 +214,11 @@ void TChildForm::FormActivate() {
 
 ScrollRange TChildForm::Range() const { return {ScrollBar->minimum(), ScrollBar->maximum()}; }
 
+int32_t TChildForm::PageMinimum() const {
+  // A block's decompressed bytes carry no header of the image's format.
+  return IsBlockView() ? 0 : ScrollMinimum(TileFormat, Bytes());
+}
+
 void TChildForm::SetFormat(TTileFormat f) {
   const QSignalBlocker quiet(ScrollBar);  // callers decode and paint themselves
   const int32_t before = Offset;
@@ -220,7 +226,7 @@ void TChildForm::SetFormat(TTileFormat f) {
   ScrollBar->setMaximum(2147483647);
   BitsPerPixel = FormatInfo(f).BitsPerPixel;
   FormatItems[f]->setChecked(true);
-  const int32_t minimum = ScrollMinimum(f, {RomData, size_t(RomSize)});
+  const int32_t minimum = PageMinimum();
   ScrollBar->setMinimum(minimum);
   if (Offset < minimum) Offset = minimum;
   BytesPerTile = BitsPerPixel * TileWidth * TileHeight / 8;
@@ -273,8 +279,9 @@ void TChildForm::BytesChanged(int64_t begin, int64_t end) {
 
 void TChildForm::ShowCaption() {
   // "[*]" is where the window system's caption shows the modified mark.
-  setWindowTitle(ShownName(NamePartOf(FileName)) + QStringLiteral("[*]"));
+  setWindowTitle(ShownName(Title()) + QStringLiteral("[*]"));
   ShowModified();
+  for (TChildForm* block : BlockViews()) block->ShowCaption();  // they name this view's file
 }
 
 void TChildForm::ShowModified() {
@@ -290,7 +297,7 @@ void TChildForm::LayoutView() {
     const QSignalBlocker quiet(ScrollBar);  // this layout decodes and paints below
     const int32_t before = Offset;
     const ScrollRange range =
-        PageScrollRange(RomSize, BytesPerPage, ScrollMinimum(TileFormat, {RomData, size_t(RomSize)}));
+        PageScrollRange(RomSize, BytesPerPage, PageMinimum());
     ScrollBar->setRange(range.Min, range.Max);
     SetScrollSteps();
     Offset = range.Clamp(Offset);

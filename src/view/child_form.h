@@ -16,6 +16,7 @@
 
 #include "arranger/tile_drop_target.h"
 #include "codec/tile_bitmap.h"
+#include "compression/block_finder.h"
 #include "palette/colour.h"
 #include "platform/virtual_keys.h"
 #include "view/cell_grid.h"
@@ -129,6 +130,23 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   QMenu* Entries1 = nullptr;
   std::array<QAction*, 5> EntriesItems{};  // N161..N2561, Tags 16..256
   QAction* Transfertoclipboard1 = nullptr;
+  QMenu* Compression1 = nullptr;
+  QAction* NextBlock1 = nullptr;
+  QAction* PreviousBlock1 = nullptr;
+  QAction* OpenBlock1 = nullptr;
+
+  // --- compressed blocks (child_block_form.cpp) ---
+  // The block the last search found, and the offset it moved the view to:
+  // the scroll range may keep the page from starting at the block itself.
+  std::optional<FoundBlock> LastFound;
+  int32_t LastFoundOffset = 0;
+  // A view of a compressed block holds its decompressed bytes and has no
+  // file: Block says where its stream lies in the image of BlockParent (none
+  // once that view is gone), its type, and the length whose room a save may
+  // fill. Unset in the view of a file.
+  std::optional<FoundBlock> Block;
+  TChildForm* BlockParent = nullptr;
+  bool IsBlockView() const { return Block.has_value(); }
 
   // The view's OnActivate: set once the image has loaded.
   bool OnActivateSet = false;
@@ -147,6 +165,8 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   void N4x1Click(QAction* sender);
   void Gridlines1Click();
   ScrollRange Range() const;
+  // The lowest offset a page may start at: the format's header, none in a block view.
+  int32_t PageMinimum() const;
   // Decodes the page from the image, never reading past its end.
   void DecodePage();
   // Whether the byte offset lies on the page now shown.
@@ -230,6 +250,23 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   // The block stops waiting: false when none waited. Shared by both ends of a placement.
   bool EndPlacing();
 
+  // --- compressed blocks (child_block_form.cpp) ---
+  // F4 and Shift+F4: the next block from the view's offset on, or the one
+  // before it, of whole tiles of the view's format; the view moves there.
+  void NextBlock1Click();
+  void PreviousBlock1Click();
+  // Enter: opens the block found here as a view of its own.
+  void OpenBlock1Click();
+  // The open views of blocks of this view's image, in the frame's order.
+  std::vector<TChildForm*> BlockViews() const;
+  // The name the caption, the save question and the Window menu show: the
+  // file's, or for a block view its image's, the block's offset and its type.
+  QString Title() const;
+  // A block view's save: its bytes compressed in the block's type go into
+  // the parent's image at the block's offset when they fit in the room of
+  // the stream there; false, with the reason shown, when nothing was written.
+  bool SaveBlock();
+
   // --- bitmap export and import ---
   // Writes the selected block, as decoded on the page, to the picture file
   // chosen in SavePictureDialog: a BMP, or a PNG when the name ends so.
@@ -256,6 +293,9 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   // Reads the file again, keeping offset, format, zoom and palette; false,
   // with the reason shown, when it cannot be read.
   bool ReloadImage();
+  // The view shows these bytes instead, unmodified, keeping offset, format,
+  // zoom and palette; announced, but not journaled: they are no edit.
+  void ReplaceBytes(ImageBytes bytes);
   // At opening: offers back the unsaved edits a crash left in the journal.
   void RecoverUnsavedEdits();
   // The bytes were saved to name: the journal starts again from that file.
@@ -302,6 +342,23 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
  private:
   void BuildMenus();
   void BuildPaletteMenu();
+  void BuildBlockMenu();
+  void FindCompressedBlock(SearchDirection direction);
+  // Makes this new view the view of a block of the parent's image.
+  void ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageBytes bytes);
+  // The road: bytes of the parent's image changed. Over the block's stream,
+  // by another window than this one, they make the view read the block
+  // again, or, when it is modified or the stream no longer decodes, say so once.
+  void ParentBytesChanged(int64_t begin, int64_t end);
+  void ParentClosing();
+  // Says once, after the writer is done, that the parent's stream changed.
+  void TellBlockChanged(const QString& what);
+  // Asks, for this view and first for its block views (a Yes of one writes
+  // into this one), whether their edits are saved; false at a Cancel or a
+  // failed save. The views asked are added to `answered`.
+  bool AskToClose(std::vector<TChildForm*>& answered);
+  // Closes the block views, whose questions have been answered.
+  void CloseAnsweredBlockViews();
   // After a layout: the selection keeps only its cells that are still on
   // the page, and a waiting block sits on its cell at the new zoom.
   void KeepSelectionOnPage();
@@ -331,6 +388,10 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   bool journalNoted_ = false;  // the journal's failure was told once
   std::optional<TFileFingerprint> diskChangeTold_;  // the change of the file on disk told once
   std::vector<uint8_t> pageTail_;  // zero-padded copy of a page that runs past the end
+  bool writingBack_ = false;       // the parent's bytes announced now are this block view's save
+  bool blockChanged_ = false;      // another window wrote over the block's stream: a save asks first
+  bool blockChangeTold_ = false;   // and that has been said
+  bool closeAnswered_ = false;     // the question of this block view was asked with its parent's
 };
 
 }  // namespace vorbelle

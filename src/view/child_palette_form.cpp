@@ -165,6 +165,11 @@ QString TChildForm::PaletteSaveName(const QString& name) {
 }
 
 void TChildForm::Save1Click() {
+  // A block view's palette has no file of its own yet: the user names one.
+  if (PaletteFileName.isEmpty()) {
+    SaveAs1Click();
+    return;
+  }
   if (PaletteSaveName(PaletteFileName) != PaletteFileName) {
     // The palette came from a save state: ask where its own file goes.
     MainForm->SavePalDialog.FileName = PaletteSaveName(PaletteFileName);

@@ -346,12 +346,14 @@ TEST_F(OpenImageForm, ViewMenusMergeBetweenFileAndWindow) {
   ASSERT_TRUE(first && second);
   const std::vector<QString> bar = {
       QStringLiteral("&Αρχείο"), QStringLiteral("&Επεξεργασία"), QStringLiteral("&Εμφάνιση"),
-      QStringLiteral("&Παλέτα "), QStringLiteral("&Παράθυρο"), QStringLiteral("&Βοήθεια")};
+      QStringLiteral("&Παλέτα "), QStringLiteral("Συ&μπίεση"), QStringLiteral("&Παράθυρο"),
+      QStringLiteral("&Βοήθεια")};
   EXPECT_EQ(VisibleMenuBar(), bar);
   const QList<QAction*> menus = MainForm->menuBar()->actions();
-  ASSERT_GE(menus.size(), 4);
+  ASSERT_GE(menus.size(), 5);
   EXPECT_EQ(menus[1], second->Edit1->menuAction());
   EXPECT_EQ(menus[3], second->Palette1->menuAction());
+  EXPECT_EQ(menus[4], second->Compression1->menuAction());
 
   MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(first));
   EXPECT_EQ(VisibleMenuBar(), bar);
@@ -405,6 +407,11 @@ TEST_F(OpenImageForm, ViewMenusHaveTheirCaptionsAndShortcuts) {
       {view->Entries1,
        "&Χρώματα",
        {{"&16", {}}, {"&32", {}}, {"&64", {}}, {"12&8", {}}, {"&256", {}}}},
+      {view->Compression1,
+       "Συ&μπίεση",
+       {{"Επόμενο συμπιεσμένο μπλοκ", QKeySequence(Qt::Key_F4)},
+        {"Προηγούμενο", QKeySequence(Qt::SHIFT | Qt::Key_F4)},
+        {"Άνοιγμα συμπιεσμένου μπλοκ", QKeySequence(Qt::Key_Enter)}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.menu->title(), QString::fromUtf8(c.title));
