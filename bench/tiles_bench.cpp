@@ -104,7 +104,8 @@ void BM_Decode(benchmark::State& state) {
   Finish(state);
 }
 
-// The tool's picture of the image, in memory: decoding plus the picture.
+// The picture of the image in memory, decoding plus the picture: what a BMP
+// export is made from (a PNG export does without it).
 void BM_ExportPicture(benchmark::State& state) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
@@ -145,15 +146,16 @@ void BM_QtPngWriter(benchmark::State& state) {
   Finish(state);
 }
 
-// The tool's export to PNG in memory: its picture and its PNG writer.
+// The tool's export to PNG in memory: the block of tiles and its PNG, the
+// rows packed straight from the tile bytes.
 void BM_ExportPng(benchmark::State& state) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
   if (!Arguments(state, f, image)) return;
   size_t size = 0;
   for (auto _ : state) {
-    const TilesExport e = ExportTiles(*image, f, 0, std::nullopt, kColumns, Colours(f));
-    const EncodedPicture png = EncodePicture(e.Picture, PictureFormat::Png);
+    const TilesExport e = ExportTilesBlock(*image, f, 0, std::nullopt, kColumns, Colours(f));
+    const EncodedPicture png = EncodeTilesBlock(e.Block, PictureFormat::Png);
     if (!png.ok) state.SkipWithError(png.error.c_str());
     benchmark::DoNotOptimize(png.bytes.data());
     size = png.bytes.size();
@@ -186,7 +188,7 @@ void BM_PackedCompress2(benchmark::State& state) {
   Finish(state);
 }
 
-// The same to BMP, whose writer only copies.
+// The tool's export to BMP, from the picture; its writer only copies.
 void BM_ExportBmp(benchmark::State& state) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
@@ -274,7 +276,7 @@ void BM_BarePngProcess(benchmark::State& state) {
   const std::vector<uint8_t>& random = Image(kRandom);
   const TilesExport e = ExportTiles(std::span(random.data(), kSmallImageBytes), tfGameBoy, 0, std::nullopt,
                                     kColumns, Colours(tfGameBoy));
-  const EncodedPicture png = EncodePicture(e.Picture, PictureFormat::Png);
+  const EncodedPicture png = EncodeTilesBlock(e.Block, PictureFormat::Png);
   std::vector<uint8_t> raw;
   const auto put = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) raw.push_back(uint8_t(v >> (8 * i)));

@@ -32,10 +32,10 @@ SaveResult SaveImageAsTheEditorDoes(const std::string& path, std::span<uint8_t> 
 
 TilesRun Export(const TilesOptions& o, std::span<const uint8_t> image,
                 const std::array<RgbQuad, 256>& colours) {
-  const TilesExport exported = ExportTiles(image, o.Format, o.Offset, o.Tiles,
-                                           o.Columns.value_or(DefaultExportColumns), colours);
+  const TilesExport exported = ExportTilesBlock(image, o.Format, o.Offset, o.Tiles,
+                                                o.Columns.value_or(DefaultExportColumns), colours);
   if (!exported.Error.empty()) return Failed(exported.Error);
-  const EncodedPicture encoded = EncodePicture(exported.Picture, PictureFormatOf(o.Output));
+  const EncodedPicture encoded = EncodeTilesBlock(exported.Block, PictureFormatOf(o.Output));
   if (!encoded.ok) return Failed("η εικόνα δεν φτιάχτηκε (" + encoded.error + ")");
   // The picture never lands on a file the run reads.
   SaveOptions options;
