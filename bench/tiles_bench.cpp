@@ -1,6 +1,7 @@
 // What vorbelle-tiles costs to export a whole 4 MiB image to PNG, beside
 // decoding the same tiles alone, zlib's compress2 alone over the same pixels
-// packed at the format's depth (the limit of the goal), and Qt's PNG writer
+// packed at the format's depth (the limit of the goal) and over the PNG's
+// rows with their filter bytes, and Qt's PNG writer
 // (what the tool used before) on the same 8-bit pixels, so the table shows
 // what the picture format costs and that the files are no larger. Random
 // bytes are the worst case for PNG's compression; a real image (the Virtual
@@ -31,6 +32,7 @@
 #include "batch/tiles_command.h"
 #include "batch/tiles_palette.h"
 #include "codec/decode.h"
+#include "codec/packed_rows.h"
 #include "picture/bmp_write.h"
 #include "picture/picture_write.h"
 #include "picture/png_write.h"
@@ -188,6 +190,33 @@ void BM_PackedCompress2(benchmark::State& state) {
   Finish(state);
 }
 
+// What no PNG writer can do without: compress2 at the same level over the
+// PNG's rows, each with its filter byte (a 16-tile row at 1 bpp is 16 bytes
+// and one more), packed beforehand. Beside the export it shows what the
+// writer costs beyond zlib; beside the limit, what the rows' filter bytes do
+// to zlib (random rows with them are no longer incompressible, so zlib codes
+// them instead of storing them).
+void BM_RowsCompress2(benchmark::State& state) {
+  TTileFormat f;
+  const std::vector<uint8_t>* image;
+  if (!Arguments(state, f, image)) return;
+  const int depth = PackedDepth(FormatInfo(f).BitsPerPixel);
+  const int64_t rows = int64_t(kImageBytes) / FormatInfo(f).BytesPerTile / kColumns * 8;
+  const size_t stride = PackedRowBytes(size_t(kColumns) * 8, depth) + 1;
+  std::vector<uint8_t> raw(stride * size_t(rows), 0);
+  PackTileRows(image->data(), f, int32_t(kColumns), 0, rows, raw.data() + 1, stride);
+  std::vector<uint8_t> out(compressBound(uLong(raw.size())));
+  uLongf size = 0;
+  for (auto _ : state) {
+    size = uLongf(out.size());
+    if (compress2(out.data(), &size, raw.data(), uLong(raw.size()), PngZlibLevel) != Z_OK)
+      state.SkipWithError("compress2 failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["file_bytes"] = double(size);
+  Finish(state);
+}
+
 // The tool's export to BMP, from the picture; its writer only copies.
 void BM_ExportBmp(benchmark::State& state) {
   TTileFormat f;
@@ -318,6 +347,7 @@ BENCHMARK(BM_ExportPicture)->Apply(Formats);
 BENCHMARK(BM_QtPngWriter)->Apply(Formats);
 BENCHMARK(BM_ExportPng)->Apply(Formats);
 BENCHMARK(BM_PackedCompress2)->Apply(Formats);
+BENCHMARK(BM_RowsCompress2)->Apply(Formats);
 BENCHMARK(BM_ExportBmp)->Apply(Formats);
 BENCHMARK(BM_ExportCommand)->Apply(Formats);
 BENCHMARK(BM_ExportProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
