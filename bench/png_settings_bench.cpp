@@ -13,44 +13,24 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "batch/format_names.h"
+#include "batch/tiles_arguments.h"
 #include "codec/packed_rows.h"
 #include "codec/tile_format.h"
+#include "export_images.h"
 
 namespace {
 
 using namespace vorbelle;
-namespace fs = std::filesystem;
+using bench::Image;
+using bench::Input;
+using bench::kRandom;
+using bench::kReal;
 
-constexpr size_t kImageBytes = 4 * 1024 * 1024;
-constexpr int32_t kColumns = 16;
-
-enum Input { kRandom, kReal };
-
-// The same images as tiles_bench: random bytes, and the Virtual Boy image four times over.
-const std::vector<uint8_t>& Image(Input input) {
-  static const std::vector<uint8_t> random = [] {
-    std::mt19937 rng(1234);
-    std::vector<uint8_t> v(kImageBytes);
-    for (auto& x : v) x = uint8_t(rng());
-    return v;
-  }();
-  static const std::vector<uint8_t> real = [] {
-    std::ifstream in(fs::path(VORBELLE_FIXTURES) / "vb/output.vb", std::ios::binary);
-    const std::vector<uint8_t> one{std::istreambuf_iterator<char>(in), {}};
-    std::vector<uint8_t> v;
-    while (!one.empty() && v.size() < kImageBytes) v.insert(v.end(), one.begin(), one.end());
-    v.resize(one.empty() ? 0 : kImageBytes);
-    return v;
-  }();
-  return input == kRandom ? random : real;
-}
+constexpr auto kColumns = int32_t(DefaultExportColumns);
 
 struct Rows {
   uint32_t width = 0, height = 0;

@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <chrono>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,34 +35,19 @@
 #include "picture/bmp_write.h"
 #include "picture/picture_write.h"
 #include "picture/png_write.h"
+#include "export_images.h"
 
 namespace {
 
 using namespace vorbelle;
 namespace fs = std::filesystem;
+using bench::Image;
+using bench::Input;
+using bench::kImageBytes;
+using bench::kRandom;
+using bench::kReal;
 
-constexpr size_t kImageBytes = 4 * 1024 * 1024;
 constexpr int64_t kColumns = DefaultExportColumns;
-
-enum Input { kRandom, kReal };
-
-const std::vector<uint8_t>& Image(Input input) {
-  static const std::vector<uint8_t> random = [] {
-    std::mt19937 rng(1234);
-    std::vector<uint8_t> v(kImageBytes);
-    for (auto& x : v) x = uint8_t(rng());
-    return v;
-  }();
-  static const std::vector<uint8_t> real = [] {
-    std::ifstream in(fs::path(VORBELLE_FIXTURES) / "vb/output.vb", std::ios::binary);
-    const std::vector<uint8_t> one{std::istreambuf_iterator<char>(in), {}};
-    std::vector<uint8_t> v;
-    while (!one.empty() && v.size() < kImageBytes) v.insert(v.end(), one.begin(), one.end());
-    v.resize(one.empty() ? 0 : kImageBytes);
-    return v;
-  }();
-  return input == kRandom ? random : real;
-}
 
 // The benchmark's format and input, or false after telling why it cannot run.
 bool Arguments(benchmark::State& state, TTileFormat& f, const std::vector<uint8_t>*& image) {

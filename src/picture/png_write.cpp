@@ -19,8 +19,10 @@ namespace {
 // Chosen by measuring exports of whole 4 MiB images in three formats
 // (bench/png_settings_bench.cpp): at the format's own depth, rows without a
 // filter at zlib's fastest level make files smaller than the 8-bit ones of
-// before at a fraction of the time; filters and higher levels cost far more
-// than they save.
+// before at a fraction of the time. On real images every filter makes the
+// files 8 to 40 % larger, levels 3 to 9 make them 1 to 7 % smaller at 1.15 to
+// 7 times the time, and zlib's run-length and Huffman-only ways, though
+// faster, 15 to 47 % larger.
 constexpr uint8_t kNoFilter = 0;
 
 // The rows are packed and deflated this many bytes at a time: zlib is called
