@@ -16,14 +16,14 @@ constexpr const char* kSeeHelp = "Δείτε 'vorbelle-tiles --help'.\n";
 constexpr auto Refused = RefusedTilesArguments;
 
 // The options a command takes, and which value each one fills.
-enum class Option { Format, Offset, Tiles, Columns, Palette, Row, Output, Input };
+enum class Option { Format, Offset, Tiles, Columns, Palette, Row, Output, Input, Compressed };
 
 struct OptionName {
   const char* Name;
   Option Which;
 };
 
-constexpr std::array<OptionName, 8> kOptions = {{
+constexpr std::array<OptionName, 9> kOptions = {{
     {"--format", Option::Format},
     {"--offset", Option::Offset},
     {"--tiles", Option::Tiles},
@@ -32,9 +32,11 @@ constexpr std::array<OptionName, 8> kOptions = {{
     {"--row", Option::Row},
     {"-o", Option::Output},
     {"-i", Option::Input},
+    {"--compressed", Option::Compressed},
 }};
 
 bool TakesOption(TilesCommand command, Option option) {
+  if (command == TilesCommand::Find) return option == Option::Format || option == Option::Compressed;
   switch (option) {
     case Option::Tiles:
     case Option::Output: return command == TilesCommand::Export;
@@ -44,7 +46,12 @@ bool TakesOption(TilesCommand command, Option option) {
 }
 
 const char* CommandName(TilesCommand command) {
-  return command == TilesCommand::Export ? "export" : "import";
+  switch (command) {
+    case TilesCommand::Export: return "export";
+    case TilesCommand::Import: return "import";
+    case TilesCommand::Find: return "find";
+  }
+  return "";
 }
 
 // Reads a number option's value into `to`, which must then be at least `least`.
@@ -89,6 +96,15 @@ std::optional<std::string> Store(TilesOptions& options, Option option, const std
       if (value.empty()) return std::string("το -i θέλει όνομα αρχείου");
       options.Input = value;
       return std::nullopt;
+    case Option::Compressed: {
+      const std::optional<CompressionType> type = CompressionTypeOfName(value);
+      if (!type)
+        return "άγνωστος τύπος συμπίεσης '" + value + "'· οι τύποι είναι " + CompressionTypeNameList();
+      if (options.Command == TilesCommand::Import && !IsWritableType(*type))
+        return "το import δεν γράφει " + value + ": τα φίλτρα διαφορών μόνο διαβάζονται";
+      options.Compressed = type;
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }
@@ -149,9 +165,11 @@ TilesCommandLine ReadTilesCommandLine(std::span<const std::string> arguments) {
     options.Command = TilesCommand::Export;
   else if (arguments[0] == "import")
     options.Command = TilesCommand::Import;
+  else if (arguments[0] == "find")
+    options.Command = TilesCommand::Find;
   else
     return Refused("άγνωστη εντολή '" + arguments[0] +
-                   "'· οι εντολές είναι export, import, patch και apply");
+                   "'· οι εντολές είναι export, import, find, patch και apply");
   const std::string command = CommandName(options.Command);
 
   std::array<bool, kOptions.size()> given{};
@@ -195,13 +213,17 @@ TilesCommandLine ReadTilesCommandLine(std::span<const std::string> arguments) {
   if (options.Image.empty()) return Refused("λείπει το αρχείο ROM της εντολής " + command);
   for (size_t k = 0; k < kOptions.size(); ++k) {
     const Option option = kOptions[k].Which;
-    const bool required = option == Option::Format || option == Option::Offset ||
+    const bool required = ((option == Option::Format || option == Option::Offset) &&
+                           options.Command != TilesCommand::Find) ||
                           (option == Option::Output && options.Command == TilesCommand::Export) ||
                           (option == Option::Input && options.Command == TilesCommand::Import);
     if (required && !given[k])
       return Refused("λείπει η επιλογή " + std::string(kOptions[k].Name) + " της εντολής " +
                      command);
   }
+  static_assert(kOptions[0].Which == Option::Format);
+  if (options.Command == TilesCommand::Find && !given[0])
+    options.Format = InitialFormatForExtension(UpperAscii(ExtensionOf(options.Image)).c_str());
   line.Run = true;
   return line;
 }
@@ -209,9 +231,11 @@ TilesCommandLine ReadTilesCommandLine(std::span<const std::string> arguments) {
 std::string TilesUsageText() {
   return std::string(
              "Χρήση: vorbelle-tiles export ROM --format ΜΟΡΦΗ --offset N [--tiles N] [--columns N]\n"
-             "                             [--palette ΠΑΛΕΤΑ] [--row N] -o ΓΡΑΦΙΚΑ.png|ΓΡΑΦΙΚΑ.bmp\n"
+             "                             [--palette ΠΑΛΕΤΑ] [--row N] [--compressed ΤΥΠΟΣ]\n"
+             "                             -o ΓΡΑΦΙΚΑ.png|ΓΡΑΦΙΚΑ.bmp\n"
              "       vorbelle-tiles import ROM --format ΜΟΡΦΗ --offset N -i ΓΡΑΦΙΚΑ [--columns N]\n"
-             "                             [--palette ΠΑΛΕΤΑ] [--row N]\n" +
+             "                             [--palette ΠΑΛΕΤΑ] [--row N] [--compressed ΤΥΠΟΣ]\n"
+             "       vorbelle-tiles find ROM [--format ΜΟΡΦΗ] [--compressed ΤΥΠΟΣ]\n" +
          PatchUsageLines() +
          "       vorbelle-tiles --help\n"
              "\n"
@@ -221,14 +245,20 @@ std::string TilesUsageText() {
              "        μπαίνουν με τη σειρά τους από αριστερά προς τα δεξιά, σε σειρές των --columns.\n"
              "import  Γράφει τα πλακίδια μιας εικόνας BMP ή PNG πίσω στο ROM, στη ΜΟΡΦΗ, όπως η\n"
              "        επικόλληση του Vorbelle, και το αποθηκεύει όπως η «Αποθήκευση»: με τη διόρθωση\n"
-             "        κεφαλίδας των .gb, .gbc και .gba, και με το παλιό αρχείο ανέπαφο αν κάτι αποτύχει.\n" +
+             "        κεφαλίδας των .gb, .gbc και .gba, και με το παλιό αρχείο ανέπαφο αν κάτι αποτύχει.\n"
+             "find    Γράφει μία γραμμή για κάθε συμπιεσμένο μπλοκ του ROM: τη θέση του (δεκαεξαδική),\n"
+             "        τον τύπο, τα bytes της ροής και τα bytes που δίνει. Μπλοκ είναι μια ροή σε θέση\n"
+             "        πολλαπλάσια του 4 που αποσυμπιέζεται χωρίς λάθος, μέσα στο ROM, σε 8 και πάνω\n"
+             "        ολόκληρα πλακίδια της ΜΟΡΦΗΣ και το πολύ 1 MiB. Χωρίς --format: η μορφή με την\n"
+             "        οποία ανοίγει το ROM στο Vorbelle, από την κατάληξή του.\n" +
          PatchCommandsText() +
          "\n"
              "  --format ΜΟΡΦΗ    ") +
          ShortFormatNameList() +
          "\n"
          "                    (gb: Game Boy, vb: Virtual Boy, snes3: SNES 3 bpp, snes: SNES 4 bpp)\n"
-         "  --offset N        η θέση του πρώτου πλακιδίου στο ROM, σε bytes\n"
+         "  --offset N        η θέση του πρώτου πλακιδίου στο ROM, σε bytes (με --compressed:\n"
+         "                    η θέση της ροής)\n"
          "  --tiles N         export: πόσα πλακίδια, πολλαπλάσιο του --columns (μια εικόνα έχει\n"
          "                    μόνο γεμάτες σειρές). Χωρίς αυτό: όσες γεμάτες σειρές χωρούν ως το\n"
          "                    τέλος του ROM· τα πλακίδια που δεν γεμίζουν μια τελευταία σειρά μένουν έξω\n"
@@ -244,6 +274,14 @@ std::string TilesUsageText() {
          "                    χρώμα της σειράς\n"
          "  -o ΓΡΑΦΙΚΑ        export: η εικόνα που γράφεται, .png ή .bmp· αν υπάρχει, αντικαθίσταται\n"
          "  -i ΓΡΑΦΙΚΑ        import: η εικόνα που διαβάζεται, BMP ή PNG\n"
+         "  --compressed ΤΥΠΟΣ\n"
+         "                    " + std::string(CompressionTypeNameList()) + ".\n"
+         "                    export, import: στο --offset αρχίζει ροή αυτού του τύπου και τα\n"
+         "                    πλακίδια είναι τα αποσυμπιεσμένα bytes της, από την αρχή τους. Το\n"
+         "                    import τη συμπιέζει ξανά στον ίδιο τύπο και τη γράφει μόνο αν χωράει\n"
+         "                    στα bytes της παλιάς (μαζί με το συμπλήρωμά της ως το επόμενο\n"
+         "                    πολλαπλάσιο του 4)· τα diff8 και diff16 μόνο διαβάζονται.\n"
+         "                    find: μόνο μπλοκ αυτού του τύπου\n"
          "  --help            δείχνει αυτό το κείμενο\n"
          "  --                ό,τι ακολουθεί είναι το όνομα του ROM, ακόμη κι αν αρχίζει με '-'\n"
          "\n"

@@ -10,10 +10,11 @@
 #include <string_view>
 
 #include "codec/tile_format.h"
+#include "compression/compression.h"
 
 namespace vorbelle {
 
-enum class TilesCommand { Export, Import, Patch, Apply };
+enum class TilesCommand { Export, Import, Find, Patch, Apply };
 
 // Tiles a row of an exported picture holds when --columns is not given.
 inline constexpr int32_t DefaultExportColumns = 16;
@@ -24,7 +25,7 @@ inline constexpr int64_t LargestTilesNumber = 2147483647;
 struct TilesOptions {
   TilesCommand Command = TilesCommand::Export;
   std::string Image;  // the cartridge image
-  TTileFormat Format = tf1bpp;
+  TTileFormat Format = tf1bpp;  // find: when not given, the one the image's extension opens in
   int64_t Offset = 0;  // byte offset of the first tile
   // export: how many tiles; when absent, every whole row of tiles up to the image's end.
   std::optional<int64_t> Tiles;
@@ -39,6 +40,9 @@ struct TilesOptions {
   // apply: Patch is applied to Image and Output takes the result.
   std::string Modified;
   std::string Patch;
+  // export, import: the offset names a stream of this type, whose decompressed
+  // bytes hold the tiles. find: the only type looked for.
+  std::optional<CompressionType> Compressed;
 };
 
 struct TilesCommandLine {

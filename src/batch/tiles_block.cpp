@@ -18,22 +18,10 @@ namespace {
 
 constexpr int32_t kTileSide = 8;
 
-// A byte offset as the user may have typed it, in hex and in decimal.
-std::string Position(int64_t offset) {
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(offset));
-  return std::string(hex) + " (" + std::to_string(offset) + ")";
-}
-
 // A run's row length, as both commands take it.
 std::optional<std::string> ColumnsRefused(int64_t columns) {
   if (columns >= 1 && columns <= LargestTilesNumber) return std::nullopt;
   return "το --columns πρέπει να είναι από 1 έως " + std::to_string(LargestTilesNumber);
-}
-
-std::string PastTheEnd(int64_t offset, int64_t size) {
-  return "η θέση " + Position(offset) + " είναι στο τέλος ή πέρα από το τέλος του ROM, που έχει " +
-         std::to_string(size) + " bytes";
 }
 
 std::string TilesOf(TTileFormat f) {
@@ -67,6 +55,17 @@ IndexedPicture PictureOfBlock(const TilesBlock& block) {
 
 }  // namespace
 
+std::string TilesPositionText(int64_t offset) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(offset));
+  return std::string(hex) + " (" + std::to_string(offset) + ")";
+}
+
+std::string TilesPastTheEndText(int64_t offset, int64_t size) {
+  return "η θέση " + TilesPositionText(offset) +
+         " είναι στο τέλος ή πέρα από το τέλος του ROM, που έχει " + std::to_string(size) + " bytes";
+}
+
 TilesExport ExportTilesBlock(std::span<const uint8_t> image, TTileFormat f, int64_t offset,
                              std::optional<int64_t> tiles, int64_t columns,
                              const std::array<RgbQuad, 256>& colours) {
@@ -74,7 +73,7 @@ TilesExport ExportTilesBlock(std::span<const uint8_t> image, TTileFormat f, int6
   const int64_t size = int64_t(image.size());
   const int64_t bytesPerTile = FormatInfo(f).BytesPerTile;
   if (offset < 0 || offset >= size) {
-    result.Error = PastTheEnd(offset, size);
+    result.Error = TilesPastTheEndText(offset, size);
     return result;
   }
   if (std::optional<std::string> refused = ColumnsRefused(columns)) {
@@ -82,7 +81,8 @@ TilesExport ExportTilesBlock(std::span<const uint8_t> image, TTileFormat f, int6
     return result;
   }
   const int64_t available = (size - offset) / bytesPerTile;
-  const std::string fromOffset = "από τη θέση " + Position(offset) + " ως το τέλος του ROM χωρούν ";
+  const std::string fromOffset =
+      "από τη θέση " + TilesPositionText(offset) + " ως το τέλος του ROM χωρούν ";
   int64_t count;
   if (tiles) {
     if (*tiles > available) {
@@ -146,7 +146,7 @@ TilesImport ImportTiles(std::span<uint8_t> image, TTileFormat f, int64_t offset,
   const int64_t size = int64_t(image.size());
   const int64_t bytesPerTile = FormatInfo(f).BytesPerTile;
   if (offset < 0 || offset >= size) {
-    result.Error = PastTheEnd(offset, size);
+    result.Error = TilesPastTheEndText(offset, size);
     return result;
   }
   const int64_t width = picture.Width / kTileSide;
@@ -173,7 +173,7 @@ TilesImport ImportTiles(std::span<uint8_t> image, TTileFormat f, int64_t offset,
     result.Error = "τα " + std::to_string(width) + " × " + std::to_string(height) + TilesOf(f) +
                    " της εικόνας '" + std::string(pictureName) + "', σε σειρές των " +
                    std::to_string(stride) + ", φτάνουν πέρα από το τέλος του ROM: από τη θέση " +
-                   Position(offset) + " χρειάζονται " + std::to_string(span) +
+                   TilesPositionText(offset) + " χρειάζονται " + std::to_string(span) +
                    " bytes και ως το τέλος υπάρχουν " + std::to_string(size - offset);
     return result;
   }

@@ -22,6 +22,12 @@ namespace vorbelle {
 // at 1 bit per pixel. The reader refuses a larger one from its header.
 inline constexpr int64_t MaxTilesPicturePixels = LargestPicturePixels;
 
+// A byte offset as the user may have typed it, in hex and in decimal: "0x400 (1024)".
+std::string TilesPositionText(int64_t offset);
+
+// Why nothing is read at an offset at or past the end of an image of `size` bytes.
+std::string TilesPastTheEndText(int64_t offset, int64_t size);
+
 // A block of tiles as it lies in an image: Rows rows of Columns tiles of
 // Format, one after another from the start of Tiles, and the colours given
 // for them.

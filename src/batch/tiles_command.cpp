@@ -5,6 +5,7 @@
 
 #include "batch/patch_command.h"
 #include "batch/tiles_block.h"
+#include "batch/tiles_compressed.h"
 #include "batch/tiles_palette.h"
 #include "image/file_name.h"
 #include "image/header_fix.h"
@@ -30,11 +31,25 @@ SaveResult SaveImageAsTheEditorDoes(const std::string& path, std::span<uint8_t> 
   return SaveFile(path, bytes);
 }
 
+// With --compressed, the tiles are those of the stream the offset names,
+// from the start of its decompressed bytes.
+TilesStream StreamOf(const TilesOptions& o, std::span<const uint8_t> image) {
+  return o.Compressed ? ReadTilesStream(image, o.Offset, *o.Compressed) : TilesStream{};
+}
+
+// What a refusal about the tiles begins with: where they are.
+std::string WhereTiles(const TilesOptions& o) {
+  return o.Compressed ? InTilesStream(o.Offset, *o.Compressed) : "";
+}
+
 TilesRun Export(const TilesOptions& o, std::span<const uint8_t> image,
                 const std::array<RgbQuad, 256>& colours) {
-  const TilesExport exported = ExportTilesBlock(image, o.Format, o.Offset, o.Tiles,
-                                                o.Columns.value_or(DefaultExportColumns), colours);
-  if (!exported.Error.empty()) return Failed(exported.Error);
+  TilesStream stream = StreamOf(o, image);
+  if (!stream.Error.empty()) return Failed(stream.Error);
+  const TilesExport exported =
+      ExportTilesBlock(o.Compressed ? stream.Bytes : image, o.Format, o.Compressed ? 0 : o.Offset,
+                       o.Tiles, o.Columns.value_or(DefaultExportColumns), colours);
+  if (!exported.Error.empty()) return Failed(WhereTiles(o) + exported.Error);
   const EncodedPicture encoded = EncodeTilesBlock(exported.Block, PictureFormatOf(o.Output));
   if (!encoded.ok) return Failed("η εικόνα δεν φτιάχτηκε (" + encoded.error + ")");
   // The picture never lands on a file the run reads.
@@ -64,9 +79,17 @@ TilesRun Import(const TilesOptions& o, std::span<uint8_t> image,
       return Failed(PictureTooLargeText(o.Input, read.Width, read.Height, MaxTilesPicturePixels));
     case PictureReadResult::Status::Ok: break;
   }
+  TilesStream stream = StreamOf(o, image);
+  if (!stream.Error.empty()) return Failed(stream.Error);
   const TilesImport imported =
-      ImportTiles(image, o.Format, o.Offset, o.Columns, read.picture, o.Input);
-  if (!imported.Error.empty()) return Failed(imported.Error);
+      ImportTiles(o.Compressed ? std::span<uint8_t>(stream.Bytes) : image, o.Format,
+                  o.Compressed ? 0 : o.Offset, o.Columns, read.picture, o.Input);
+  if (!imported.Error.empty()) return Failed(WhereTiles(o) + imported.Error);
+  if (o.Compressed) {
+    const std::string refused =
+        WriteTilesStream(image, o.Offset, *o.Compressed, stream.Length, stream.Bytes);
+    if (!refused.empty()) return Failed(refused);
+  }
   const SaveResult saved = SaveImageAsTheEditorDoes(o.Image, image);
   if (!saved.Saved)
     return Failed("το ROM '" + o.Image + "' δεν αποθηκεύτηκε· " + OldBytesText(saved) + " (" +
@@ -97,6 +120,8 @@ TilesRun RunTiles(const TilesOptions& options) {
     ReadResult read = ReadWholeFile(options.Image);
     if (read.status != ReadResult::Status::Ok)
       return Failed(ReadFailureText("το ROM", options.Image, read));
+    if (options.Command == TilesCommand::Find)
+      return {0, ListTilesBlocks(read.bytes, options.Format, options.Compressed), ""};
     const TilesPalette palette =
         options.Palette.empty() ? DefaultTilesPalette() : ReadTilesPalette(options.Palette);
     if (!palette.Error.empty()) return Failed(palette.Error);

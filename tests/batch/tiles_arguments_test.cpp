@@ -104,6 +104,46 @@ TEST(ReadTilesCommandLine, ReadsEachOptionInEitherSpellingAndAnyOrder) {
   EXPECT_EQ(line.Options.Input, "-x.bmp");
 }
 
+TEST(ReadTilesCommandLine, ReadsACompressedStreamAndFind) {
+  TilesCommandLine line = ReadTilesCommandLine(Args{"export", "g.gba", "--format", "gba",
+                                                    "--offset", "0x400", "--compressed", "LZ77",
+                                                    "-o", "t.png"});
+  ASSERT_TRUE(line.Run) << line.Error;
+  EXPECT_EQ(line.Options.Compressed, CompressionType::Lz77);
+  line = ReadTilesCommandLine(Args{"import", "g.gba", "--format", "gba", "--offset", "0x400",
+                                   "--compressed=huffman4", "-i", "t.png"});
+  ASSERT_TRUE(line.Run) << line.Error;
+  EXPECT_EQ(line.Options.Compressed, CompressionType::Huffman4);
+  line = ReadTilesCommandLine(Args{"export", "g.gba", "--format", "gba", "--offset", "0", "-o",
+                                   "t.png", "--compressed", "diff16"});
+  ASSERT_TRUE(line.Run) << line.Error;
+  EXPECT_EQ(line.Options.Compressed, CompressionType::Difference16);
+  line = ReadTilesCommandLine(Args{"export", "g.gba", "--format", "gba", "--offset", "0", "-o",
+                                   "t.png"});
+  ASSERT_TRUE(line.Run) << line.Error;
+  EXPECT_EQ(line.Options.Compressed, std::nullopt);
+
+  // find: the format the image opens in unless one is given.
+  const std::pair<Args, TTileFormat> finds[] = {
+      {{"find", "g.gba"}, tfGBA},
+      {{"find", "g.GB"}, tfGameBoy},
+      {{"find", "g.bin"}, tf1bpp},
+      {{"find", "g.gba", "--format", "nes"}, tfNES},
+      {{"find", "--format=snes", "--", "-g.gba"}, tfSNES},
+  };
+  for (const auto& [args, format] : finds) {
+    SCOPED_TRACE(args[1]);
+    line = ReadTilesCommandLine(args);
+    ASSERT_TRUE(line.Run) << line.Error;
+    EXPECT_EQ(line.Options.Command, TilesCommand::Find);
+    EXPECT_EQ(line.Options.Format, format);
+    EXPECT_EQ(line.Options.Compressed, std::nullopt);
+  }
+  line = ReadTilesCommandLine(Args{"find", "g.gba", "--compressed", "rle"});
+  ASSERT_TRUE(line.Run) << line.Error;
+  EXPECT_EQ(line.Options.Compressed, CompressionType::RunLength);
+}
+
 TEST(ReadTilesCommandLine, HelpAnywhereBeforeTheNamesPrintsTheUsage) {
   for (const Args& args :
        {Args{"--help"}, Args{"export", "--help"}, Args{"import", "x", "--format", "bad", "--help"},
@@ -132,7 +172,10 @@ TEST(ReadTilesCommandLine, TheUsageNamesEveryOptionAndFormat) {
   for (const char* part :
        {"vorbelle-tiles export ROM --format ΜΟΡΦΗ --offset N [--tiles N] [--columns N]",
         "vorbelle-tiles import ROM --format ΜΟΡΦΗ --offset N -i ΓΡΑΦΙΚΑ [--columns N]",
-        "[--palette ΠΑΛΕΤΑ] [--row N] -o ΓΡΑΦΙΚΑ.png|ΓΡΑΦΙΚΑ.bmp", "--help",
+        "[--palette ΠΑΛΕΤΑ] [--row N] [--compressed ΤΥΠΟΣ]", "-o ΓΡΑΦΙΚΑ.png|ΓΡΑΦΙΚΑ.bmp",
+        "vorbelle-tiles find ROM [--format ΜΟΡΦΗ] [--compressed ΤΥΠΟΣ]",
+        "--compressed ΤΥΠΟΣ\n                    lz77, rle, huffman4, huffman8, diff8, diff16.",
+        "--help",
         "1bpp, nes, gb, vb, ngpc, snes3, snes, sms, genesis, gba", "export: 16 αν δεν δοθεί",
         "0x1000", "33554432 pixels"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
@@ -151,8 +194,8 @@ TEST(ReadTilesCommandLine, RefusesEachBadArgumentWithItsReason) {
     std::string reason;
   };
   const Case cases[] = {
-      {{"convert", "r.gb"}, "άγνωστη εντολή 'convert'· οι εντολές είναι export, import, patch και apply"},
-      {{"--format", "gb"}, "άγνωστη εντολή '--format'· οι εντολές είναι export, import, patch και apply"},
+      {{"convert", "r.gb"}, "άγνωστη εντολή 'convert'· οι εντολές είναι export, import, find, patch και apply"},
+      {{"--format", "gb"}, "άγνωστη εντολή '--format'· οι εντολές είναι export, import, find, patch και apply"},
       {{"export", "r.gb", "--format", "snes4", "--offset", "0", "-o", "a.png"},
        "άγνωστη μορφή 'snes4'· οι μορφές είναι 1bpp, nes, gb, vb, ngpc, snes3, snes, sms, genesis, gba"},
       {with(exportBase, {"--zoom", "2"}), "άγνωστη επιλογή '--zoom'"},
@@ -212,6 +255,19 @@ TEST(ReadTilesCommandLine, RefusesEachBadArgumentWithItsReason) {
       {{"import", "r.gb", "--format", "gb", "--offset", "0", "-i", ""},
        "το -i θέλει όνομα αρχείου"},
       {with(exportBase, {"--palette="}), "το --palette θέλει όνομα αρχείου"},
+      {with(exportBase, {"--compressed", "lzss"}),
+       "άγνωστος τύπος συμπίεσης 'lzss'· οι τύποι είναι lz77, rle, huffman4, huffman8, diff8, diff16"},
+      {with(exportBase, {"--compressed", "lz77", "--compressed=rle"}),
+       "η επιλογή --compressed δόθηκε δύο φορές"},
+      {{"import", "r.gb", "--format", "gb", "--offset", "0", "-i", "p.png", "--compressed", "diff8"},
+       "το import δεν γράφει diff8: τα φίλτρα διαφορών μόνο διαβάζονται"},
+      {{"import", "r.gb", "--format", "gb", "--offset", "0", "-i", "p.png", "--compressed=DIFF16"},
+       "το import δεν γράφει DIFF16: τα φίλτρα διαφορών μόνο διαβάζονται"},
+      {{"find", "r.gb", "--offset", "0"}, "η επιλογή --offset δεν ισχύει για την εντολή find"},
+      {{"find", "r.gb", "-o", "a.png"}, "η επιλογή -o δεν ισχύει για την εντολή find"},
+      {{"find", "r.gb", "--palette", "p.vrp"}, "η επιλογή --palette δεν ισχύει για την εντολή find"},
+      {{"find", "--format", "gb"}, "λείπει το αρχείο ROM της εντολής find"},
+      {{"find", "r.gb", "s.gb"}, "περιττό όρισμα 's.gb'· η find δουλεύει σε ένα αρχείο ROM"},
   };
   for (const Case& c : cases) {
     std::string joined;
