@@ -135,6 +135,7 @@ void TChildForm::BuildMenus() {
   });
 
   BuildPaletteMenu();
+  BuildChangeMenus();
 }
 
 // --- opening and activation ---
@@ -154,6 +155,7 @@ int32_t TChildForm::LoadImage(const QString& name) {
   FileMode = PermissionBitsOf(FileName.toStdString());
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
+  if (!TakeBytesAsTheFile()) return 0;
 
   FileExt = QString::fromStdString(UpperAscii(ExtensionOf(FileName.toStdString())));
   SetFormat(InitialFormatForExtension(FileExt.toStdString().c_str()));
@@ -189,6 +191,7 @@ void TChildForm::FormActivate() {
   MainForm->SetStatusPanel(0, QString::fromStdString(SizeText(RomSize)));
   UpdateStatusOffset();
   MainForm->SetStatusPanel(2, QString::fromUtf8(FormatInfo(TileFormat).StatusName));
+  ShowChangeCount();
   Workspace->SetActiveView(this);
   PalForm->RefreshPalette();
   // Once the activation is over: a question of its own may come of it.
@@ -252,6 +255,7 @@ bool TChildForm::OnPage(int64_t begin, int64_t end) const {
 }
 
 void TChildForm::BytesChanged(int64_t begin, int64_t end) {
+  ChangesWritten(begin, end);
   ShowModified();
   JournalBytes(begin, end);
   if (!OnPage(begin, end)) return;
@@ -372,6 +376,8 @@ void TChildForm::paintEvent(QPaintEvent* event) {
   const QRegion picture = event->region() & BackBuffer.rect();
   for (const QRect& r : picture) painter.drawImage(r.topLeft(), BackBuffer, r);
   for (const QRect& r : event->region() - picture) painter.fillRect(r, Qt::black);
+  // Over the picture, never into the back buffer: exports and copies stay as they are.
+  if (Changes1->isChecked()) PaintChangeMarks(painter, picture);
 }
 
 void TChildForm::resizeEvent(QResizeEvent* event) {

@@ -1,0 +1,206 @@
+// What differs from the file as last opened or saved: the outlines over the
+// changed tiles and their count in the status bar, the visits from one
+// changed tile to the next, and the revert of a selection to the file's bytes.
+
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPen>
+#include <QToolButton>
+
+#include "codec/image_blocks.h"
+#include "editor/edit_form.h"
+#include "platform/platform.h"
+#include "shell/main_form.h"
+#include "shell/menu_item_ui.h"
+#include "view/child_form.h"
+#include "workspace/workspace.h"
+
+namespace vorbelle {
+
+namespace {
+
+// The outline: white, with black dashes over it, so it shows on every colour
+// a palette can give and apart from the silver grid.
+constexpr QRgb kMarkLight = qRgb(255, 255, 255);
+constexpr QRgb kMarkDark = qRgb(0, 0, 0);
+constexpr qreal kMarkDash = 3;
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The four sides of the ring `inset` pixels inside a cell.
+void AddRing(QList<QLine>& lines, const QRect& cell, int inset) {
+  const int l = cell.left() + inset, t = cell.top() + inset;
+  const int r = cell.right() - inset, b = cell.bottom() - inset;
+  if (l >= r || t >= b) return;
+  lines << QLine(l, t, r, t) << QLine(r, t, r, b) << QLine(r, b, l, b) << QLine(l, b, l, t);
+}
+
+}  // namespace
+
+void TChildForm::BuildChangeMenus() {
+  // Edit: after Paste, with the other writers of tiles.
+  RevertSelection1 = new QAction(QStringLiteral("Επαναφορά επιλογής"), this);
+  const QList<QAction*> editItems = Edit1->actions();
+  Edit1->insertAction(editItems.value(editItems.indexOf(Paste1) + 1), RevertSelection1);
+  connect(RevertSelection1, &QAction::triggered, this, [this] { RevertSelection1Click(); });
+
+  // View: F3 stays the go-to's "Εύρεση ξανά"; F8 and Shift+F8 walk the changes.
+  Window1->addSeparator();
+  Changes1 = AddMenuItem(Window1, "Αλλαγές", QKeySequence(Qt::CTRL | Qt::Key_D));
+  Changes1->setCheckable(true);
+  NextChange1 = AddMenuItem(Window1, "Επόμενη αλλαγή", QKeySequence(Qt::Key_F8));
+  PreviousChange1 = AddMenuItem(Window1, "Προηγούμενη αλλαγή", QKeySequence(Qt::SHIFT | Qt::Key_F8));
+  connect(Changes1, &QAction::triggered, this, [this] { Changes1Click(); });
+  connect(NextChange1, &QAction::triggered, this, [this] { NextChange1Click(); });
+  connect(PreviousChange1, &QAction::triggered, this, [this] { PreviousChange1Click(); });
+}
+
+bool TChildForm::TakeBytesAsTheFile() {
+  if (!Changes.Reset(Bytes())) return false;
+  ChangeTile.reset();
+  if (Changes1 && Changes1->isChecked()) {
+    ShowChangeCount();
+    update(BackBuffer.rect());  // every outline goes
+  }
+  return true;
+}
+
+void TChildForm::ChangesWritten(int64_t begin, int64_t end) {
+  Changes.Written(Bytes(), begin, end);
+  // The outlines come with the page's repaint, when the bytes are on it.
+  if (Changes1->isChecked()) ShowChangeCount();
+}
+
+bool TChildForm::CellChanged(int32_t col, int32_t row) const {
+  const int64_t tile = CellOffset(col, row);
+  return Changes.Differs(Bytes(), tile, tile + BytesPerTile);
+}
+
+void TChildForm::ShowChangeCount() {
+  if (MainForm->ActiveMDIChild() != this && MainForm->ActiveMDIChild()) return;
+  if (!Changes1->isChecked()) {
+    MainForm->SetChangesPanel(QString());
+    return;
+  }
+  const int64_t n = Changes.DifferingBytes();
+  const QString count = QLocale(QLocale::Greek).toString(qlonglong(n));
+  MainForm->SetChangesPanel(n == 1 ? QStringLiteral("1 byte διαφέρει")
+                                   : QStringLiteral("%1 bytes διαφέρουν").arg(count));
+}
+
+void TChildForm::Changes1Click() {
+  // Checked by the item itself; the outlines are drawn at each paint while it is.
+  ShowChangeCount();
+  update(BackBuffer.rect());
+}
+
+void TChildForm::PaintChangeMarks(QPainter& painter, const QRegion& region) const {
+  if (CellWidth <= 0 || CellHeight <= 0 || BytesPerTile <= 0 || Changes.DifferingBytes() == 0) return;
+  const QRect area = region.boundingRect() & BackBuffer.rect();
+  if (area.isEmpty()) return;
+  const int rings = Zoom >= 3 ? 2 : 1;
+  const int64_t visitedCell = VisitedTileOnPage() ? (*ChangeTile - Offset) / BytesPerTile : -1;
+  QList<QLine> lines;
+  for (int row = area.top() / CellHeight; row <= area.bottom() / CellHeight && row < Rows; ++row)
+    for (int col = area.left() / CellWidth; col <= area.right() / CellWidth && col < Cols; ++col) {
+      if (!CellChanged(col, row)) continue;
+      const QRect cell(col * CellWidth, row * CellHeight, CellWidth, CellHeight);
+      // The tile visited last is drawn on its cell's edge as well, over the grid.
+      const int first = int64_t(row) * Cols + col == visitedCell ? 0 : 1;
+      for (int inset = first; inset <= rings; ++inset) AddRing(lines, cell, inset);
+    }
+  if (lines.isEmpty()) return;
+  painter.save();
+  painter.setClipRegion(region);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(QColor(kMarkLight), 0));
+  painter.drawLines(lines);
+  QPen dashes(QColor(kMarkDark), 0);
+  dashes.setDashPattern({kMarkDash, kMarkDash});
+  painter.setPen(dashes);
+  painter.drawLines(lines);
+  painter.restore();
+}
+
+bool TChildForm::VisitedTileOnPage() const {
+  return ChangeTile && BytesPerTile > 0 && *ChangeTile >= Offset &&
+         *ChangeTile < int64_t(Offset) + BytesPerPage && (*ChangeTile - Offset) % BytesPerTile == 0;
+}
+
+void TChildForm::NextChange1Click() {
+  if (BytesPerTile <= 0) return;
+  // From the tile visited last while it is on the page, else from the page's start.
+  const bool fromVisit = VisitedTileOnPage();
+  const std::optional<int64_t> at = Changes.NextDifference(Bytes(), fromVisit ? *ChangeTile + BytesPerTile : Offset);
+  if (!at) {
+    MainForm->ShowNote(Changes.DifferingBytes() == 0
+                           ? QStringLiteral("Δεν υπάρχουν αλλαγές από το αρχείο όπως ανοίχτηκε ή αποθηκεύτηκε")
+                           : QStringLiteral("Δεν υπάρχει άλλη αλλαγή μετά από αυτό το σημείο"));
+    return;
+  }
+  VisitChange(*at);
+}
+
+void TChildForm::PreviousChange1Click() {
+  if (BytesPerTile <= 0) return;
+  // Before the tile visited last while it is on the page, else from the page's end.
+  const bool fromVisit = VisitedTileOnPage();
+  // Bytes before the scroll range's start are on no page.
+  const std::optional<int64_t> at = Changes.PreviousDifference(
+      Bytes(), fromVisit ? *ChangeTile : int64_t(Offset) + BytesPerPage, Range().Min);
+  if (!at) {
+    MainForm->ShowNote(Changes.DifferingBytes() == 0
+                           ? QStringLiteral("Δεν υπάρχουν αλλαγές από το αρχείο όπως ανοίχτηκε ή αποθηκεύτηκε")
+                           : QStringLiteral("Δεν υπάρχει άλλη αλλαγή πριν από αυτό το σημείο"));
+    return;
+  }
+  VisitChange(*at);
+}
+
+void TChildForm::VisitChange(int64_t at) {
+  const auto tileHolding = [this](int64_t byte) {
+    return int64_t(Offset) + FloorDiv(byte - Offset, BytesPerTile) * BytesPerTile;
+  };
+  int64_t tile = tileHolding(at);
+  if (tile < Offset || tile + BytesPerTile > int64_t(Offset) + BytesPerPage) {
+    // Its row at the top of the page, as near as the scroll range lets it;
+    // at either end of the range the tiles may start elsewhere.
+    MoveTo(int64_t(Offset) + FloorDiv(tile - Offset, BytesPerRow) * BytesPerRow);
+    tile = tileHolding(at);
+  }
+  ChangeTile = tile;
+  const int64_t cell = (tile - Offset) / BytesPerTile;
+  if (HoldsTile(tile, BytesPerTile)) {
+    // The tile editor takes it, as it takes the view's current tile at an activation.
+    CurrentTile = int32_t(tile);
+    EditForm->LoadTile(this, int32_t(tile), TileFormat,
+                       TilePixels{&TileBitmap, int32_t(cell % Cols), int32_t(cell / Cols)}, TileBitmap);
+    EditForm->SpeedButton4->setEnabled(Undo.UndoCount > 0);
+  }
+  update(BackBuffer.rect());
+}
+
+void TChildForm::RevertSelection1Click() {
+  if (!SelShown || BytesPerTile <= 0) return;
+  const CellRect cells = CellsOnPage(Selection(), Cols, Rows);
+  if (cells.Empty()) return;
+  const std::vector<ByteRange> runs = BlockRuns(cells.Width(), cells.Height(), BytesPerTile,
+                                                CellOffset(cells.Left, cells.Top), Cols, RomSize);
+  bool differs = false;
+  for (const ByteRange& r : runs) differs = differs || Changes.Differs(Bytes(), r.Begin, r.End);
+  if (!differs) return;  // nothing to take back: the last undo stays as it was
+  if (!Workspace->KeepBlockUndo(this, runs)) {
+    MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για την αναίρεση της επαναφοράς· "
+                              "τα πλακίδια έμειναν όπως ήταν"),
+               QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+    return;
+  }
+  const std::span<const uint8_t> file = Changes.Baseline();
+  for (const ByteRange& r : runs)
+    std::copy(file.begin() + r.Begin, file.begin() + r.End, RomData + r.Begin);
+  Modified = true;
+  Workspace->TilesWritten(this, runs.front().Begin, runs.back().End);
+}
+
+}  // namespace vorbelle
