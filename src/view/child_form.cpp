@@ -374,10 +374,13 @@ void TChildForm::paintEvent(QPaintEvent* event) {
   // black wherever the back buffer does not reach.
   QPainter painter(this);
   const QRegion picture = event->region() & BackBuffer.rect();
-  for (const QRect& r : picture) painter.drawImage(r.topLeft(), BackBuffer, r);
+  // The change marks go over the picture, never into the back buffer:
+  // exports and copies stay as they are.
+  if (Changes1->isChecked())
+    PaintPictureWithChanges(painter, picture);
+  else
+    for (const QRect& r : picture) painter.drawImage(r.topLeft(), BackBuffer, r);
   for (const QRect& r : event->region() - picture) painter.fillRect(r, Qt::black);
-  // Over the picture, never into the back buffer: exports and copies stay as they are.
-  if (Changes1->isChecked()) PaintChangeMarks(painter, picture);
 }
 
 void TChildForm::resizeEvent(QResizeEvent* event) {

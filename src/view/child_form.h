@@ -341,8 +341,8 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   void BuildChangeMenus();
   // The road, for the marks: the written bytes are counted again.
   void ChangesWritten(int64_t begin, int64_t end);
-  // Outlines the changed cells that the region reaches, over the picture.
-  void PaintChangeMarks(QPainter& painter, const QRegion& region) const;
+  // Draws the region of the picture with the changed cells outlined over it.
+  void PaintPictureWithChanges(QPainter& painter, const QRegion& region);
   // Visits the changed tile that holds byte `at`: shows it and takes it into the editor.
   void VisitChange(int64_t at);
   // Whether the tile visited last is a tile of the page as it is now.
@@ -369,6 +369,7 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   bool journalNoted_ = false;  // the journal's failure was told once
   std::optional<TFileFingerprint> diskChangeTold_;  // the change of the file on disk told once
   std::vector<uint8_t> pageTail_;  // zero-padded copy of a page that runs past the end
+  QImage changesBand_;  // a row of cells of the picture with its outlines, as it is painted
 };
 
 }  // namespace vorbelle

@@ -5,8 +5,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QPen>
 #include <QToolButton>
+#include <array>
+#include <cstring>
 
 #include "codec/image_blocks.h"
 #include "editor/edit_form.h"
@@ -20,21 +21,22 @@ namespace vorbelle {
 
 namespace {
 
-// The outline: white, with black dashes over it, so it shows on every colour
-// a palette can give and apart from the silver grid.
-constexpr QRgb kMarkLight = qRgb(255, 255, 255);
-constexpr QRgb kMarkDark = qRgb(0, 0, 0);
-constexpr qreal kMarkDash = 3;
+// The outline: dashes of white and black, so it shows on every colour a
+// palette can give and apart from the silver grid.
+constexpr int kMarkDash = 3;
+
+// The outline's colour at each place along a side, for sides as long as the
+// largest page (64 cells at zoom 4) and then some.
+const std::array<QRgb, 4096>& MarkColours() {
+  static const std::array<QRgb, 4096> colours = [] {
+    std::array<QRgb, 4096> c{};
+    for (size_t i = 0; i < c.size(); ++i) c[i] = (i / kMarkDash) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    return c;
+  }();
+  return colours;
+}
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// The four sides of the ring `inset` pixels inside a cell.
-void AddRing(QList<QLine>& lines, const QRect& cell, int inset) {
-  const int l = cell.left() + inset, t = cell.top() + inset;
-  const int r = cell.right() - inset, b = cell.bottom() - inset;
-  if (l >= r || t >= b) return;
-  lines << QLine(l, t, r, t) << QLine(r, t, r, b) << QLine(r, b, l, b) << QLine(l, b, l, t);
-}
 
 }  // namespace
 
@@ -95,32 +97,57 @@ void TChildForm::Changes1Click() {
   update(BackBuffer.rect());
 }
 
-void TChildForm::PaintChangeMarks(QPainter& painter, const QRegion& region) const {
-  if (CellWidth <= 0 || CellHeight <= 0 || BytesPerTile <= 0 || Changes.DifferingBytes() == 0) return;
-  const QRect area = region.boundingRect() & BackBuffer.rect();
-  if (area.isEmpty()) return;
+void TChildForm::PaintPictureWithChanges(QPainter& painter, const QRegion& region) {
+  const bool none = CellWidth <= 0 || CellHeight <= 0 || BytesPerTile <= 0 || Changes.DifferingBytes() == 0;
   const int rings = Zoom >= 3 ? 2 : 1;
   const int64_t visitedCell = VisitedTileOnPage() ? (*ChangeTile - Offset) / BytesPerTile : -1;
-  QList<QLine> lines;
-  for (int row = area.top() / CellHeight; row <= area.bottom() / CellHeight && row < Rows; ++row)
-    for (int col = area.left() / CellWidth; col <= area.right() / CellWidth && col < Cols; ++col) {
-      if (!CellChanged(col, row)) continue;
-      const QRect cell(col * CellWidth, row * CellHeight, CellWidth, CellHeight);
-      // The tile visited last is drawn on its cell's edge as well, over the grid.
-      const int first = int64_t(row) * Cols + col == visitedCell ? 0 : 1;
-      for (int inset = first; inset <= rings; ++inset) AddRing(lines, cell, inset);
+  const int width = BackBuffer.width();
+  const std::array<QRgb, 4096>& colours = MarkColours();
+  std::vector<int> changed;  // the changed columns of one row of cells
+  for (const QRect& r : region) {
+    if (none) {
+      painter.drawImage(r.topLeft(), BackBuffer, r);
+      continue;
     }
-  if (lines.isEmpty()) return;
-  painter.save();
-  painter.setClipRegion(region);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(QColor(kMarkLight), 0));
-  painter.drawLines(lines);
-  QPen dashes(QColor(kMarkDark), 0);
-  dashes.setDashPattern({kMarkDash, kMarkDash});
-  painter.setPen(dashes);
-  painter.drawLines(lines);
-  painter.restore();
+    // Row by row of cells: a row without a change straight from the back
+    // buffer; one with changes composed in a band of its own first, where
+    // its outlines are written pixel by pixel (as many outlines as a page
+    // holds cost less so than as many drawing calls).
+    for (int row = r.top() / CellHeight; row <= r.bottom() / CellHeight && row < Rows; ++row) {
+      const QRect band = r & QRect(0, row * CellHeight, width, CellHeight);
+      changed.clear();
+      for (int col = band.left() / CellWidth; col <= band.right() / CellWidth && col < Cols; ++col)
+        if (CellChanged(col, row)) changed.push_back(col);
+      if (changed.empty()) {
+        painter.drawImage(band.topLeft(), BackBuffer, band);
+        continue;
+      }
+      if (changesBand_.size() != QSize(width, CellHeight))
+        changesBand_ = QImage(width, CellHeight, QImage::Format_RGB32);
+      uchar* bits = changesBand_.bits();
+      const qsizetype stride = changesBand_.bytesPerLine();
+      const int top = row * CellHeight;
+      const auto at = [&](int x, int y) { return reinterpret_cast<QRgb*>(bits + (y - top) * stride) + x; };
+      for (int y = band.top(); y <= band.bottom(); ++y)
+        std::memcpy(at(band.left(), y), BackBuffer.constScanLine(y) + band.left() * 4, size_t(band.width()) * 4);
+      for (int col : changed) {
+        const QRect cell(col * CellWidth, top, CellWidth, CellHeight);
+        // The tile visited last is drawn on its cell's edge as well, over the grid.
+        const int first = int64_t(row) * Cols + col == visitedCell ? 0 : 1;
+        for (int inset = first; inset <= rings; ++inset) {
+          const QRect ring = cell.adjusted(inset, inset, -inset, -inset);
+          const int l = std::max(ring.left(), band.left()), rt = std::min(ring.right(), band.right());
+          for (int y : {ring.top(), ring.bottom()})
+            if (y >= band.top() && y <= band.bottom() && l <= rt && rt < int(colours.size()))
+              std::memcpy(at(l, y), colours.data() + l, size_t(rt - l + 1) * sizeof(QRgb));
+          for (int y = std::max(ring.top(), band.top()); y <= std::min(ring.bottom(), band.bottom()); ++y)
+            for (int x : {ring.left(), ring.right()})
+              if (x >= band.left() && x <= band.right()) *at(x, y) = colours[size_t(y) % colours.size()];
+        }
+      }
+      painter.drawImage(band.topLeft(), changesBand_, band.translated(0, -top));
+    }
+  }
 }
 
 bool TChildForm::VisitedTileOnPage() const {

@@ -471,6 +471,32 @@ TEST_F(ChangeMarksForm, TheUndoOfABlockAtTheImagesEndPutsBackWhatItWrote) {
   EXPECT_EQ(Image(v), before);
 }
 
+// The undo puts back the block's own tiles only: a tile between its rows,
+// edited since through the arranger (whose pick keeps the undo), keeps its edit.
+TEST_F(ChangeMarksForm, TheUndoOfABlockLeavesTheTilesBetweenItsRows) {
+  TChildForm* v = OpenGb("rows.gb");
+  ASSERT_NE(v, nullptr);
+  mouse.Drag(v, Cell(v, 5, 0), ClipForm, test::ArrangerCell(0, 0));
+  CopyAndPaste(v, 10, 10, 12, 12);
+  const Bytes before = Image(v);
+  PlaceBlock(v, 1, 0, 15, 15);  // rows 0 and 1, columns 1 and 2; (5, 0) lies between them
+  const Bytes placed = Image(v);
+  mouse.Click(ClipForm, Qt::LeftButton, test::ArrangerCell(0, 0));
+  ASSERT_TRUE(EditForm->Holds(v, OffsetOf(v, 5, 0)));
+  ASSERT_TRUE(Workspace->DropUndoValid);
+  mouse.Press(EditForm, Qt::LeftButton, QPoint(8, 8));
+  for (int x = 24; x < 128; x += 16) mouse.Move(EditForm, QPoint(x, 8));
+  mouse.Release(EditForm, Qt::LeftButton, QPoint(120, 8));
+  const Bytes stroked = BytesAt(v, OffsetOf(v, 5, 0), 16);
+  const int32_t between = OffsetOf(v, 5, 0);
+  ASSERT_NE(stroked, Bytes(placed.begin() + between, placed.begin() + between + 16));
+  Type(v, Qt::Key_Z, Qt::ControlModifier);
+  Bytes expected = before;
+  std::copy(stroked.begin(), stroked.end(), expected.begin() + between);
+  EXPECT_EQ(Image(v), expected);
+  EXPECT_NE(placed, expected);
+}
+
 // A new pick ends the chance to undo a block, as it ends a drop's.
 TEST_F(ChangeMarksForm, APickAfterThePlacingPressEndsTheBlocksUndo) {
   TChildForm* v = OpenGb("pick.gb");
