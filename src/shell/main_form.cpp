@@ -214,6 +214,10 @@ void TMainForm::BuildStatusBar() {
   // At the right end, and kept there while a note covers the other panels.
   ChangesPanel = new QLabel(statusBar());
   ChangesPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  // As wide as the largest count needs, so that it keeps its place as the count grows.
+  const QFontMetrics metrics(ChangesPanel->font());
+  ChangesPanel->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("2.147.483.647 bytes διαφέρουν")) +
+                              metrics.horizontalAdvance(QLatin1Char('x')) + 2 * ChangesPanel->frameWidth());
   statusBar()->addPermanentWidget(ChangesPanel);
   ChangesPanel->hide();
 }
