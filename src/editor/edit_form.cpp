@@ -182,28 +182,24 @@ TTileUndoEntry Reverse(const TOpenImage& view, const TTileUndoEntry& e) {
 }  // namespace
 
 void TEditForm::SpeedButton4Click() {
-  TOpenImage* view = OwnerView;
-  if (!view || view->Undo.UndoCount == 0) return;
-  const TTileUndoEntry e = view->Undo.UndoStack[0];
-  view->Redo.Push(Reverse(*view, e));
-  // Announced: the view's page, the arranger's cells and, when the restored
-  // bytes are its tile's, the editor itself show them.
-  Workspace->RestoreBytes(view, e.Offset, {e.Bytes.data(), size_t(e.Length)});
-  view->Undo.Pop();
-  if (view->Undo.UndoCount == 0) SpeedButton4->setEnabled(false);
-  ShowRedo();
-  FormPaint();
+  if (OwnerView) Replay(OwnerView->Undo, OwnerView->Redo);
 }
 
 void TEditForm::SpeedButton5Click() {
-  TOpenImage* view = OwnerView;
-  if (!view || view->Redo.UndoCount == 0) return;
-  const TTileUndoEntry e = view->Redo.UndoStack[0];
-  // Back on the undo stack as the commit it was; the other undone entries stay.
-  view->Undo.Push(Reverse(*view, e));
-  Workspace->RestoreBytes(view, e.Offset, {e.Bytes.data(), size_t(e.Length)});
-  view->Redo.Pop();
-  SpeedButton4->setEnabled(true);
+  if (OwnerView) Replay(OwnerView->Redo, OwnerView->Undo);
+}
+
+void TEditForm::Replay(TTileUndoStack& from, TTileUndoStack& to) {
+  if (from.UndoCount == 0) return;
+  const TTileUndoEntry e = from.UndoStack[0];
+  // The bytes it replaces go on the other stack: an undo can be redone, a
+  // redo undone again; the other entries stay where they are.
+  to.Push(Reverse(*OwnerView, e));
+  // Announced: the view's page, the arranger's cells and, when the restored
+  // bytes are its tile's, the editor itself show them.
+  Workspace->RestoreBytes(OwnerView, e.Offset, {e.Bytes.data(), size_t(e.Length)});
+  from.Pop();
+  SpeedButton4->setEnabled(OwnerView->Undo.UndoCount > 0);
   ShowRedo();
   FormPaint();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "codec/tile_bitmap.h"
+#include "editor/tile_undo.h"
 #include "platform/virtual_keys.h"
 
 class QToolButton;
@@ -101,6 +102,9 @@ class TEditForm : public QWidget {
   void ForgetView(TOpenImage* view);
   // The redo button follows the owner view's undone entries.
   void ShowRedo();
+  // Writes the newest entry of one of the owner view's stacks back into its
+  // image, keeping the bytes it replaces on the other.
+  void Replay(TTileUndoStack& from, TTileUndoStack& to);
 
   QImage picture_;
   bool committing_ = false;  // the bytes announced now are this editor's own

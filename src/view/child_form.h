@@ -345,6 +345,8 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   void PaintPictureWithChanges(QPainter& painter, const QRegion& region);
   // Visits the changed tile that holds byte `at`: shows it and takes it into the editor.
   void VisitChange(int64_t at);
+  // Visits the next (forward) or previous changed tile, or says there is none.
+  void WalkChanges(bool forward);
   // Whether the tile visited last is a tile of the page as it is now.
   bool VisitedTileOnPage() const;
   // After a layout: the selection keeps only its cells that are still on

@@ -155,34 +155,28 @@ bool TChildForm::VisitedTileOnPage() const {
          *ChangeTile < int64_t(Offset) + BytesPerPage && (*ChangeTile - Offset) % BytesPerTile == 0;
 }
 
-void TChildForm::NextChange1Click() {
-  if (BytesPerTile <= 0) return;
-  // From the tile visited last while it is on the page, else from the page's start.
-  const bool fromVisit = VisitedTileOnPage();
-  const std::optional<int64_t> at = Changes.NextDifference(Bytes(), fromVisit ? *ChangeTile + BytesPerTile : Offset);
-  if (!at) {
-    MainForm->ShowNote(Changes.DifferingBytes() == 0
-                           ? QStringLiteral("Δεν υπάρχουν αλλαγές από το αρχείο όπως ανοίχτηκε ή αποθηκεύτηκε")
-                           : QStringLiteral("Δεν υπάρχει άλλη αλλαγή μετά από αυτό το σημείο"));
-    return;
-  }
-  VisitChange(*at);
-}
+void TChildForm::NextChange1Click() { WalkChanges(true); }
 
-void TChildForm::PreviousChange1Click() {
+void TChildForm::PreviousChange1Click() { WalkChanges(false); }
+
+void TChildForm::WalkChanges(bool forward) {
   if (BytesPerTile <= 0) return;
-  // Before the tile visited last while it is on the page, else from the page's end.
+  // From the tile visited last while it is on the page, else from the page's
+  // start (forward) or end (back). Bytes before the scroll range's start are
+  // on no page.
   const bool fromVisit = VisitedTileOnPage();
-  // Bytes before the scroll range's start are on no page.
-  const std::optional<int64_t> at = Changes.PreviousDifference(
-      Bytes(), fromVisit ? *ChangeTile : int64_t(Offset) + BytesPerPage, Range().Min);
-  if (!at) {
-    MainForm->ShowNote(Changes.DifferingBytes() == 0
-                           ? QStringLiteral("Δεν υπάρχουν αλλαγές από το αρχείο όπως ανοίχτηκε ή αποθηκεύτηκε")
-                           : QStringLiteral("Δεν υπάρχει άλλη αλλαγή πριν από αυτό το σημείο"));
+  const std::optional<int64_t> at =
+      forward ? Changes.NextDifference(Bytes(), fromVisit ? *ChangeTile + BytesPerTile : Offset)
+              : Changes.PreviousDifference(Bytes(), fromVisit ? *ChangeTile : int64_t(Offset) + BytesPerPage,
+                                           Range().Min);
+  if (at) {
+    VisitChange(*at);
     return;
   }
-  VisitChange(*at);
+  MainForm->ShowNote(Changes.DifferingBytes() == 0
+                         ? QStringLiteral("Δεν υπάρχουν αλλαγές από το αρχείο όπως ανοίχτηκε ή αποθηκεύτηκε")
+                     : forward ? QStringLiteral("Δεν υπάρχει άλλη αλλαγή μετά από αυτό το σημείο")
+                               : QStringLiteral("Δεν υπάρχει άλλη αλλαγή πριν από αυτό το σημείο"));
 }
 
 void TChildForm::VisitChange(int64_t at) {

@@ -141,6 +141,12 @@ class ChangeMarksForm : public FormsTest {
     mouse.Release(EditForm, Qt::LeftButton, QPoint(120, 8));
   }
   Bytes Image(const TChildForm* v) const { return test::RomBytes(v); }
+  // Closes a view, edits and all, before the next case opens its own.
+  void CloseWithoutSaving(TChildForm* v) {
+    v->Modified = false;
+    v->RequestClose();
+    ProcessEvents();
+  }
 
   Bytes file;  // the bytes the image was opened with
   Mouse mouse;
@@ -215,9 +221,7 @@ TEST_F(ChangeMarksForm, EveryWriteOutlinesTheTilesItChangedAndOnlyThose) {
     const Bytes now = test::ReadFileBytes(v->FileName.toStdString());  // the file as last saved
     EXPECT_EQ(CellsDifferingFrom(v, now), c.expected);
     EXPECT_EQ(OutlinedCells(v), c.expected);
-    v->Modified = false;
-    v->RequestClose();
-    ProcessEvents();
+    CloseWithoutSaving(v);
   }
 }
 
@@ -444,9 +448,7 @@ TEST_F(ChangeMarksForm, CtrlZUndoesTheLastBlockWhicheverItWas) {
     EXPECT_EQ(Image(v), between);
     Type(v, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Image(v), between);  // one level only
-    v->Modified = false;
-    v->RequestClose();
-    ProcessEvents();
+    CloseWithoutSaving(v);
   }
 }
 
