@@ -99,11 +99,13 @@ void TChildForm::Changes1Click() {
 
 void TChildForm::PaintPictureWithChanges(QPainter& painter, const QRegion& region) {
   const bool none = CellWidth <= 0 || CellHeight <= 0 || BytesPerTile <= 0 || Changes.DifferingBytes() == 0;
-  const int rings = Zoom >= 3 ? 2 : 1;
+  const int ringCount = Zoom >= 3 ? 2 : 1;
   const int64_t visitedCell = VisitedTileOnPage() ? (*ChangeTile - Offset) / BytesPerTile : -1;
   const int width = BackBuffer.width();
   const std::array<QRgb, 4096>& colours = MarkColours();
   std::vector<int> changed;  // the changed columns of one row of cells
+  std::vector<QRect> rings;
+  std::vector<int> sides;
   for (const QRect& r : region) {
     if (none) {
       painter.drawImage(r.topLeft(), BackBuffer, r);
@@ -111,8 +113,9 @@ void TChildForm::PaintPictureWithChanges(QPainter& painter, const QRegion& regio
     }
     // Row by row of cells: a row without a change straight from the back
     // buffer; one with changes composed in a band of its own first, where
-    // its outlines are written pixel by pixel (as many outlines as a page
-    // holds cost less so than as many drawing calls).
+    // its outlines are written pixel by pixel: a page full of outlines costs
+    // one more pass over its pixels in the cache, where as many drawing calls,
+    // or a blend over a window that keeps an alpha channel, cost several.
     for (int row = r.top() / CellHeight; row <= r.bottom() / CellHeight && row < Rows; ++row) {
       const QRect band = r & QRect(0, row * CellHeight, width, CellHeight);
       changed.clear();
@@ -124,28 +127,49 @@ void TChildForm::PaintPictureWithChanges(QPainter& painter, const QRegion& regio
       }
       if (changesBand_.size() != QSize(width, CellHeight))
         changesBand_ = QImage(width, CellHeight, QImage::Format_RGB32);
-      uchar* bits = changesBand_.bits();
-      const qsizetype stride = changesBand_.bytesPerLine();
-      const int top = row * CellHeight;
-      const auto at = [&](int x, int y) { return reinterpret_cast<QRgb*>(bits + (y - top) * stride) + x; };
-      for (int y = band.top(); y <= band.bottom(); ++y)
-        std::memcpy(at(band.left(), y), BackBuffer.constScanLine(y) + band.left() * 4, size_t(band.width()) * 4);
+      // The outlines of the row's changed cells, one ring a pixel further in
+      // each; the tile visited last starts on its cell's edge, over the grid.
+      rings.clear();
       for (int col : changed) {
-        const QRect cell(col * CellWidth, top, CellWidth, CellHeight);
-        // The tile visited last is drawn on its cell's edge as well, over the grid.
-        const int first = int64_t(row) * Cols + col == visitedCell ? 0 : 1;
-        for (int inset = first; inset <= rings; ++inset) {
-          const QRect ring = cell.adjusted(inset, inset, -inset, -inset);
-          const int l = std::max(ring.left(), band.left()), rt = std::min(ring.right(), band.right());
-          for (int y : {ring.top(), ring.bottom()})
-            if (y >= band.top() && y <= band.bottom() && l <= rt && rt < int(colours.size()))
-              std::memcpy(at(l, y), colours.data() + l, size_t(rt - l + 1) * sizeof(QRgb));
-          for (int y = std::max(ring.top(), band.top()); y <= std::min(ring.bottom(), band.bottom()); ++y)
-            for (int x : {ring.left(), ring.right()})
-              if (x >= band.left() && x <= band.right()) *at(x, y) = colours[size_t(y) % colours.size()];
+        const QRect cell(col * CellWidth, row * CellHeight, CellWidth, CellHeight);
+        for (int inset = int64_t(row) * Cols + col == visitedCell ? 0 : 1; inset <= ringCount; ++inset)
+          rings.push_back(cell.adjusted(inset, inset, -inset, -inset));
+      }
+      // Between the rings' top and bottom lines every line holds the same
+      // pixels of their sides, in one colour.
+      sides.clear();
+      for (const QRect& ring : rings)
+        for (int x : {ring.left(), ring.right()})
+          if (x >= band.left() && x <= band.right()) sides.push_back(x);
+      const int middleTop = row * CellHeight + ringCount + 1;
+      const int middleBottom = row * CellHeight + CellHeight - 2 - ringCount;
+      // Line by line, each written whole while it is at hand: the band's copy
+      // of the picture, then the outlines' pixels on it.
+      const qsizetype stride = changesBand_.bytesPerLine();
+      uchar* line = changesBand_.bits() + qsizetype(band.top() - row * CellHeight) * stride;
+      for (int y = band.top(); y <= band.bottom(); ++y, line += stride) {
+        QRgb* pixels = reinterpret_cast<QRgb*>(line);
+        std::memcpy(pixels + band.left(), BackBuffer.constScanLine(y) + band.left() * 4,
+                    size_t(band.width()) * sizeof(QRgb));
+        const QRgb side = colours[size_t(y) % colours.size()];
+        if (y >= middleTop && y <= middleBottom) {
+          for (int x : sides) pixels[x] = side;
+          continue;
+        }
+        for (const QRect& ring : rings) {
+          if (y < ring.top() || y > ring.bottom()) continue;
+          if (y == ring.top() || y == ring.bottom()) {
+            const int l = std::max(ring.left(), band.left()), rt = std::min(ring.right(), band.right());
+            if (l <= rt && rt < int(colours.size()))
+              std::memcpy(pixels + l, colours.data() + l, size_t(rt - l + 1) * sizeof(QRgb));
+            continue;
+          }
+          if (ring.left() >= band.left() && ring.left() <= band.right()) pixels[ring.left()] = side;
+          if (ring.right() >= band.left() && ring.right() <= band.right()) pixels[ring.right()] = side;
         }
       }
-      painter.drawImage(band.topLeft(), changesBand_, band.translated(0, -top));
+      // An opaque copy: no blend, whatever the window's own pixels are.
+      painter.drawImage(band.topLeft(), changesBand_, band.translated(0, -row * CellHeight));
     }
   }
 }
