@@ -56,8 +56,9 @@ void TWorkspace::KeepDropUndo(TOpenImage* view, int32_t offset, int32_t length) 
 }
 
 bool TWorkspace::KeepBlockUndo(TOpenImage* view, std::span<const ByteRange> runs) {
-  EndDropUndo();
+  // A block that writes nothing leaves the last one's undo as it was.
   if (!view || runs.empty()) return false;
+  EndDropUndo();
   size_t total = 0;
   for (const ByteRange& r : runs) {
     if (r.Begin >= r.End || !view->HoldsTile(r.Begin, r.End - r.Begin)) return false;

@@ -63,7 +63,8 @@ class TWorkspace : public QObject {
   void KeepDropUndo(TOpenImage* view, int32_t offset, int32_t length);
   // Keeps the bytes of the runs a block is about to overwrite, as its undo;
   // false, with no undo kept, when a run does not lie inside the image or
-  // there is no memory for its bytes.
+  // there is no memory for its bytes, and false with the last undo left as
+  // it was when there are no runs (nothing will be written).
   bool KeepBlockUndo(TOpenImage* view, std::span<const ByteRange> runs);
   // Writes the kept bytes back, announced, and ends the undo; false when there was none.
   bool UndoLastBlock();

@@ -499,6 +499,30 @@ TEST_F(ChangeMarksForm, TheUndoOfABlockLeavesTheTilesBetweenItsRows) {
   EXPECT_NE(placed, expected);
 }
 
+// A block placed where no tile of the image lies writes nothing and leaves
+// the last undo as it was.
+TEST_F(ChangeMarksForm, ABlockThatWritesNothingKeepsTheLastUndo) {
+  file = test::RandomBytes(size_t(kGbStart + 100 * 16), 43);  // 100 tiles: the page runs past the end
+  TChildForm* v = Open("short.gb", file);
+  ASSERT_NE(v, nullptr);
+  Place(v, test::LeftPlace);
+  MainForm->resize(800, 600);
+  ProcessEvents();
+  mouse.Drag(v, Cell(v, 1, 0), v, Cell(v, 2, 0));
+  ASSERT_TRUE(Workspace->DropUndoValid);
+  const Bytes dropped = Image(v);
+  CopyAndPaste(v, 0, 0, 1, 1);
+  mouse.Press(v->PastePanel, Qt::LeftButton, QPoint(2, 2));
+  mouse.Move(v, QPoint(5 * v->CellWidth + 2, 10 * v->CellHeight + 2));  // tile 165
+  mouse.Release(v, Qt::LeftButton, QPoint(5 * v->CellWidth + 2, 10 * v->CellHeight + 2));
+  mouse.Click(v, Qt::RightButton, Cell(v, 0, 1));  // places it, and picks nothing
+  ASSERT_FALSE(v->Placing);
+  EXPECT_EQ(Image(v), dropped);
+  EXPECT_TRUE(Workspace->DropUndoValid);
+  Type(v, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Image(v), file);
+}
+
 // A new pick ends the chance to undo a block, as it ends a drop's.
 TEST_F(ChangeMarksForm, APickAfterThePlacingPressEndsTheBlocksUndo) {
   TChildForm* v = OpenGb("pick.gb");
