@@ -440,6 +440,21 @@ class MonkeySoak : public test::FormsTest {
     Allow(v, e.Offset, int64_t(e.Offset) + e.Length);
   }
 
+  void AllowEditorRedo() {
+    const TOpenImage* v = EditForm->OwnerView;
+    if (!v || v->Redo.UndoCount == 0) return;
+    const TTileUndoEntry& e = v->Redo.UndoStack[0];
+    Allow(v, e.Offset, int64_t(e.Offset) + e.Length);
+  }
+
+  // A revert writes the file's bytes over the selected cells still on the page.
+  void AllowRevert(const TChildForm* v) {
+    if (!v || !v->SelShown) return;
+    const CellRect cells = CellsOnPage(v->Selection(), v->Cols, v->Rows);
+    if (cells.Empty()) return;
+    Allow(v, v->CellOffset(cells.Left, cells.Top), v->CellOffset(cells.Right - 1, cells.Bottom - 1) + v->BytesPerTile);
+  }
+
   void AllowDropUndo() {
     const TWorkspace& m = *Workspace;
     if (m.DropUndoValid && m.DropUndoView)
@@ -810,6 +825,33 @@ class MonkeySoak : public test::FormsTest {
     }
   }
 
+  // The change marks, the walk over the changes, and the revert of a selection.
+  void Changes(Rng& rng) {
+    TChildForm* a = ViewBroughtForward(rng);
+    if (!a) return;
+    switch (rng.Below(4)) {
+      case 0:
+        Note() << "change marks";
+        Choose(a->Window1, a->Changes1);
+        break;
+      case 1:
+      case 2: {
+        const bool next = rng.Percent(50);
+        Note() << (next ? "next" : "previous") << " change";
+        if (rng.Percent(50))
+          QTest::keyClick(WindowOf(MainForm), Qt::Key_F8, next ? Qt::NoModifier : Qt::ShiftModifier);
+        else
+          Choose(a->Window1, next ? a->NextChange1 : a->PreviousChange1);
+        break;
+      }
+      default:
+        Note() << "revert selection";
+        AllowRevert(a);
+        Choose(a->Edit1, a->RevertSelection1);
+        break;
+    }
+  }
+
   void WindowMenu(Rng& rng) {
     ActivateMain();
     QAction* items[] = {MainForm->Tile1, MainForm->Cascade1, MainForm->ArrangeIcons1, MainForm->MinimizeAll1};
@@ -1068,10 +1110,11 @@ class MonkeySoak : public test::FormsTest {
     if (!EditForm->isVisible()) return OpenImage(rng);
     if (rng.Percent(50)) test::Activate(EditForm);
     QToolButton* buttons[] = {EditForm->SpeedButton1, EditForm->SpeedButton2, EditForm->SpeedButton3,
-                              EditForm->SpeedButton4};
-    const int i = rng.Below(4);
+                              EditForm->SpeedButton4, EditForm->SpeedButton5};
+    const int i = rng.Below(5);
     Note() << "editor button " << i + 1;
     if (i == 3) AllowEditorUndo();
+    else if (i == 4) AllowEditorRedo();
     else AllowEditorTile();
     hand_.Click(buttons[i], Qt::LeftButton, buttons[i]->rect().center());
   }
@@ -1247,6 +1290,7 @@ class MonkeySoak : public test::FormsTest {
         {"copy", 4, &MonkeySoak::Copy},             {"paste", 4, &MonkeySoak::Paste},
         {"block", 4, &MonkeySoak::MoveBlock},       {"undo drop", 2, &MonkeySoak::UndoDrop},
         {"view menus", 7, &MonkeySoak::ViewMenus},  {"window menu", 1, &MonkeySoak::WindowMenu},
+        {"changes", 3, &MonkeySoak::Changes},
         {"move window", 1, &MonkeySoak::MoveSubWindow}, {"scroll bar", 3, &MonkeySoak::ViewScrollBar},
         {"wheel", 2, &MonkeySoak::Wheel},           {"go-to", 2, &MonkeySoak::GoTo},
         {"export", 2, &MonkeySoak::Export},         {"import", 2, &MonkeySoak::Import},
