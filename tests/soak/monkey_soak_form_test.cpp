@@ -1030,6 +1030,9 @@ class MonkeySoak : public test::FormsTest {
       name = "noext" + std::to_string(++counter_);
     } else if (kind < 9) {
       name = rng.Pick(images_);  // over an image, maybe one that is open
+      // Another open view's file is refused, by any name.
+      for (TChildForm* v : OpenViews())
+        if (v != a && NameOf(v->FileName) == name) effects_.ErrorsExpected = true;
     } else if (kind < 11) {
       name = rng.Percent(50) ? "folder.gb" : "missing/saved.gb";
       effects_.ErrorsExpected = true;
@@ -1536,7 +1539,7 @@ class MonkeySoak : public test::FormsTest {
     std::vector<std::string> failures;
     bool errorShown = false;
     for (const auto& shown : test::Scripted().Messages)
-      if (shown.Flags & MB_ICONERROR) {
+      if ((shown.Flags & MB_ICONMASK) == MB_ICONERROR) {
         errorShown = true;
         if (!effects_.ErrorsExpected)
           failures.push_back("an error was shown where none was expected: " + shown.Text.toStdString());
