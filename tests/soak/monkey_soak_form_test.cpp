@@ -1078,6 +1078,14 @@ class MonkeySoak : public test::FormsTest {
     }
     if (!name.empty()) answer = QString::fromStdString(PathOf(name));
     test::Scripted().FileAnswers.push_back(answer);
+    // A palette file that is an open image's own file is refused, by any name.
+    std::vector<std::string> targets;
+    const bool asks = what == 2 || TChildForm::PaletteSaveName(a->PaletteFileName) != a->PaletteFileName;
+    if (!asks) targets.push_back(NameOf(a->PaletteFileName));
+    else if (answer) targets = {NameOf(TChildForm::PaletteSaveName(*answer)), name + ".VRP"};
+    for (TChildForm* v : OpenViews())
+      for (const std::string& t : targets)
+        if (NameOf(v->FileName) == t) effects_.ErrorsExpected = true;
     // Saving into an unwritable place is reported.
     if (a->PaletteFileName.contains(QStringLiteral("folder"))) effects_.ErrorsExpected = true;
     Note() << (what == 1 ? "palette save" : "palette save as ") << (what == 2 ? (answer ? name : "(cancel)") : "");
@@ -1444,6 +1452,16 @@ class MonkeySoak : public test::FormsTest {
         continue;
       }
       ViewModel& m = known->second;
+      // Another view's save changes the file under this one, which then asks
+      // to read it again: a Yes makes it a view of the file as it is now.
+      const std::string shownFile = NameOf(v->FileName);
+      if (AskedToReload(v) && !v->Modified && files_.count(shownFile) && files_.at(shownFile) == now) {
+        m.Data = v->RomData;
+        m.FileExt = v->FileExt;
+        m.Shadow = m.LastSaved = now;
+        m.EditedSinceSave = false;
+        continue;
+      }
       if (v->RomData != m.Data) fail("the image buffer moved");
       const std::vector<Span> allowed = EditsOf(id);
       std::string outside = FirstDifference(now, m.Shadow, allowed);
@@ -1468,6 +1486,14 @@ class MonkeySoak : public test::FormsTest {
              FirstDifference(now, m.LastSaved, {}));
       if (now == m.LastSaved && v->Modified && !m.EditedSinceSave) fail("modified without an edit");
     }
+  }
+
+  static bool AskedToReload(const TChildForm* v) {
+    for (const auto& shown : test::Scripted().Messages)
+      if (shown.Text.startsWith(QStringLiteral("Το αρχείο '%1' άλλαξε στο δίσκο").arg(v->FileName)) &&
+          shown.Text.contains(QStringLiteral("Να ξαναδιαβαστεί;")))
+        return true;
+    return false;
   }
 
   void CheckToolWindows(const std::map<int, TChildForm*>& open, std::vector<std::string>& failures) const {
@@ -1645,6 +1671,8 @@ class MonkeySoak : public test::FormsTest {
         std::ostringstream report;
         report << "soak finding at step " << step << " (seed " << settings.Seed << "):\n";
         for (const std::string& f : failures) report << "  " << f << "\n";
+        for (const auto& shown : test::Scripted().Messages)
+          report << "  shown: " << shown.Text.toStdString() << "\n";
         report << "the last steps:\n";
         for (const std::string& s : recentSteps) report << "  " << s << "\n";
         report << "replay: VORBELLE_SOAK_SEED=" << settings.Seed << " VORBELLE_SOAK_ACTIONS=" << step + 1
