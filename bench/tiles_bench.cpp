@@ -1,6 +1,7 @@
 // What vorbelle-tiles costs to export a whole 4 MiB image to PNG, beside
 // decoding the same tiles alone, zlib's compress2 alone over the same pixels
-// packed at the format's depth (the limit of the goal), and Qt's PNG writer
+// packed at the format's depth (the limit of the goal) and over the PNG's
+// rows with their filter bytes, and Qt's PNG writer
 // (what the tool used before) on the same 8-bit pixels, so the table shows
 // what the picture format costs and that the files are no larger. Random
 // bytes are the worst case for PNG's compression; a real image (the Virtual
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <chrono>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -31,37 +31,23 @@
 #include "batch/tiles_command.h"
 #include "batch/tiles_palette.h"
 #include "codec/decode.h"
+#include "codec/packed_rows.h"
 #include "picture/bmp_write.h"
 #include "picture/picture_write.h"
 #include "picture/png_write.h"
+#include "export_images.h"
 
 namespace {
 
 using namespace vorbelle;
 namespace fs = std::filesystem;
+using bench::Image;
+using bench::Input;
+using bench::kImageBytes;
+using bench::kRandom;
+using bench::kReal;
 
-constexpr size_t kImageBytes = 4 * 1024 * 1024;
 constexpr int64_t kColumns = DefaultExportColumns;
-
-enum Input { kRandom, kReal };
-
-const std::vector<uint8_t>& Image(Input input) {
-  static const std::vector<uint8_t> random = [] {
-    std::mt19937 rng(1234);
-    std::vector<uint8_t> v(kImageBytes);
-    for (auto& x : v) x = uint8_t(rng());
-    return v;
-  }();
-  static const std::vector<uint8_t> real = [] {
-    std::ifstream in(fs::path(VORBELLE_FIXTURES) / "vb/output.vb", std::ios::binary);
-    const std::vector<uint8_t> one{std::istreambuf_iterator<char>(in), {}};
-    std::vector<uint8_t> v;
-    while (!one.empty() && v.size() < kImageBytes) v.insert(v.end(), one.begin(), one.end());
-    v.resize(one.empty() ? 0 : kImageBytes);
-    return v;
-  }();
-  return input == kRandom ? random : real;
-}
 
 // The benchmark's format and input, or false after telling why it cannot run.
 bool Arguments(benchmark::State& state, TTileFormat& f, const std::vector<uint8_t>*& image) {
@@ -104,7 +90,8 @@ void BM_Decode(benchmark::State& state) {
   Finish(state);
 }
 
-// The tool's picture of the image, in memory: decoding plus the picture.
+// The picture of the image in memory, decoding plus the picture: what a BMP
+// export is made from (a PNG export does without it).
 void BM_ExportPicture(benchmark::State& state) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
@@ -145,15 +132,16 @@ void BM_QtPngWriter(benchmark::State& state) {
   Finish(state);
 }
 
-// The tool's export to PNG in memory: its picture and its PNG writer.
+// The tool's export to PNG in memory: the block of tiles and its PNG, the
+// rows packed straight from the tile bytes.
 void BM_ExportPng(benchmark::State& state) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
   if (!Arguments(state, f, image)) return;
   size_t size = 0;
   for (auto _ : state) {
-    const TilesExport e = ExportTiles(*image, f, 0, std::nullopt, kColumns, Colours(f));
-    const EncodedPicture png = EncodePicture(e.Picture, PictureFormat::Png);
+    const TilesExport e = ExportTilesBlock(*image, f, 0, std::nullopt, kColumns, Colours(f));
+    const EncodedPicture png = EncodeTilesBlock(e.Block, PictureFormat::Png);
     if (!png.ok) state.SkipWithError(png.error.c_str());
     benchmark::DoNotOptimize(png.bytes.data());
     size = png.bytes.size();
@@ -186,7 +174,34 @@ void BM_PackedCompress2(benchmark::State& state) {
   Finish(state);
 }
 
-// The same to BMP, whose writer only copies.
+// What no PNG writer can do without: compress2 at the same level over the
+// PNG's rows, each with its filter byte (a 16-tile row at 1 bpp is 16 bytes
+// and one more), packed beforehand. Beside the export it shows what the
+// writer costs beyond zlib; beside the limit, what the rows' filter bytes do
+// to zlib (random rows with them are no longer incompressible, so zlib codes
+// them instead of storing them).
+void BM_RowsCompress2(benchmark::State& state) {
+  TTileFormat f;
+  const std::vector<uint8_t>* image;
+  if (!Arguments(state, f, image)) return;
+  const int depth = PackedDepth(FormatInfo(f).BitsPerPixel);
+  const int64_t rows = int64_t(kImageBytes) / FormatInfo(f).BytesPerTile / kColumns * 8;
+  const size_t stride = PackedRowBytes(size_t(kColumns) * 8, depth) + 1;
+  std::vector<uint8_t> raw(stride * size_t(rows), 0);
+  PackTileRows(image->data(), f, int32_t(kColumns), 0, rows, raw.data() + 1, stride);
+  std::vector<uint8_t> out(compressBound(uLong(raw.size())));
+  uLongf size = 0;
+  for (auto _ : state) {
+    size = uLongf(out.size());
+    if (compress2(out.data(), &size, raw.data(), uLong(raw.size()), PngZlibLevel) != Z_OK)
+      state.SkipWithError("compress2 failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["file_bytes"] = double(size);
+  Finish(state);
+}
+
+// The tool's export to BMP, from the picture; its writer only copies.
 void BM_ExportBmp(benchmark::State& state) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
@@ -274,7 +289,7 @@ void BM_BarePngProcess(benchmark::State& state) {
   const std::vector<uint8_t>& random = Image(kRandom);
   const TilesExport e = ExportTiles(std::span(random.data(), kSmallImageBytes), tfGameBoy, 0, std::nullopt,
                                     kColumns, Colours(tfGameBoy));
-  const EncodedPicture png = EncodePicture(e.Picture, PictureFormat::Png);
+  const EncodedPicture png = EncodeTilesBlock(e.Block, PictureFormat::Png);
   std::vector<uint8_t> raw;
   const auto put = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) raw.push_back(uint8_t(v >> (8 * i)));
@@ -316,6 +331,7 @@ BENCHMARK(BM_ExportPicture)->Apply(Formats);
 BENCHMARK(BM_QtPngWriter)->Apply(Formats);
 BENCHMARK(BM_ExportPng)->Apply(Formats);
 BENCHMARK(BM_PackedCompress2)->Apply(Formats);
+BENCHMARK(BM_RowsCompress2)->Apply(Formats);
 BENCHMARK(BM_ExportBmp)->Apply(Formats);
 BENCHMARK(BM_ExportCommand)->Apply(Formats);
 BENCHMARK(BM_ExportProcess)->Unit(benchmark::kMillisecond)->UseRealTime();

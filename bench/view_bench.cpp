@@ -2,6 +2,8 @@
 // - BM_PageStep: one Page Down on a 64 x 64-tile view at zoom 4 with the grid on, until
 //   the window is painted (decode, compose, grid, the widget's paint), beside
 //   BM_FrameMemcpy, one memcpy of the same 2048 x 2048 frame of 32-bit pixels.
+//   BM_PageStepMarked is the same step with the change marks on and every tile of
+//   every page changed, so that each paint outlines all 4,096 cells.
 // - BM_OpenImage: opening a 64 MiB image until its first paint, beside BM_ReadFile, one
 //   read() of the same file into fresh memory.
 // Runs on Qt's offscreen platform; scripts/bench turns the results into ratios.
@@ -105,7 +107,7 @@ bool WindowShowsBackBuffer(TChildForm* view) {
   return shown == view->BackBuffer;
 }
 
-void BM_PageStep(benchmark::State& state) {
+void PageSteps(benchmark::State& state, bool marked) {
   // Room for a 64 x 64-tile view at zoom 4 with its frame, wholly visible.
   MainForm->resize(2400, 2400);
   Settle();
@@ -118,6 +120,16 @@ void BM_PageStep(benchmark::State& state) {
   if (view->BackBuffer.size() != QSize(kTiles * 8 * kZoom, kTiles * 8 * kZoom) ||
       !view->Gridlines1->isChecked())
     return state.SkipWithError("the view is not 64 x 64 tiles at zoom 4 with the grid on");
+  if (marked) {
+    // Every byte differs from the file, written and announced once, unjournalled.
+    view->Journal.reset();
+    for (int32_t i = 0; i < view->RomSize; ++i) view->RomData[i] = uint8_t(~view->RomData[i]);
+    Workspace->TilesWritten(view, 0, view->RomSize);
+    view->Changes1->trigger();
+    Settle();
+    if (!view->Changes1->isChecked() || view->Changes.DifferingBytes() != view->RomSize)
+      return state.SkipWithError("the marks are not on over a changed image");
+  }
   QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
   const auto step = [&] {
     QApplication::sendEvent(view, &pageDown);
@@ -125,7 +137,8 @@ void BM_PageStep(benchmark::State& state) {
   };
   const int32_t first = view->Offset;
   step();
-  if (view->Offset != first + view->BytesPerPage || !WindowShowsBackBuffer(view))
+  // Marked, the window shows the outlines over the back buffer instead.
+  if (view->Offset != first + view->BytesPerPage || WindowShowsBackBuffer(view) == marked)
     return state.SkipWithError("a page step did not reach the window");
   for (auto _ : state) {
     if (view->Offset + view->BytesPerPage > view->Range().Max) {
@@ -139,6 +152,9 @@ void BM_PageStep(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
   CloseView(view);
 }
+
+void BM_PageStep(benchmark::State& state) { PageSteps(state, false); }
+void BM_PageStepMarked(benchmark::State& state) { PageSteps(state, true); }
 
 // glibc copies this size with its vector loop, whatever the two blocks' offsets in
 // their pages, so two plain vectors give the machine's copy rate.
@@ -271,6 +287,7 @@ BENCHMARK(BM_EditorCommitJournalled)->Unit(benchmark::kMicrosecond)->UseRealTime
 BENCHMARK(BM_PastePlaced)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PastePlacedJournalled)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PageStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageStepMarked)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,6 +11,7 @@
 #include "codec/image_blocks.h"
 #include "picture/picture_refusal.h"
 #include "picture/tile_picture.h"
+#include "picture/tiles_png.h"
 
 namespace vorbelle {
 namespace {
@@ -36,6 +37,22 @@ int64_t SpanOfRows(int64_t rows, int64_t step, int64_t lastRowBytes) {
   return (rows - 1) * step + lastRowBytes;
 }
 
+// The block decoded as a view decodes its page, into a tile bitmap with the
+// row's colours, and taken out of it as the view's export takes it.
+IndexedPicture PictureOfBlock(const TilesBlock& block) {
+  TTileBitmap bitmap;
+  bitmap.TileWidth = bitmap.TileHeight = kTileSide;
+  bitmap.ColCount = block.Columns;
+  bitmap.RowCount = block.Rows;
+  CreateTileDib(bitmap);
+  SetDecodeFormat(bitmap, block.Format);
+  bitmap.DecodeCols = bitmap.ColCount;
+  bitmap.DecodeRows = bitmap.RowCount;
+  bitmap.Info.bmiColors = block.Colours;
+  DecodeTiles(block.Tiles.data(), bitmap);
+  return PictureOfTiles(bitmap, 0, 0, bitmap.ColCount, bitmap.RowCount);
+}
+
 }  // namespace
 
 std::string TilesPositionText(int64_t offset) {
@@ -49,9 +66,9 @@ std::string TilesPastTheEndText(int64_t offset, int64_t size) {
          " είναι στο τέλος ή πέρα από το τέλος του ROM, που έχει " + std::to_string(size) + " bytes";
 }
 
-TilesExport ExportTiles(std::span<const uint8_t> image, TTileFormat f, int64_t offset,
-                        std::optional<int64_t> tiles, int64_t columns,
-                        const std::array<RgbQuad, 256>& colours) {
+TilesExport ExportTilesBlock(std::span<const uint8_t> image, TTileFormat f, int64_t offset,
+                             std::optional<int64_t> tiles, int64_t columns,
+                             const std::array<RgbQuad, 256>& colours) {
   TilesExport result;
   const int64_t size = int64_t(image.size());
   const int64_t bytesPerTile = FormatInfo(f).BytesPerTile;
@@ -103,20 +120,23 @@ TilesExport ExportTiles(std::span<const uint8_t> image, TTileFormat f, int64_t o
     return result;
   }
 
-  // The block is decoded as a view decodes its page, into a tile bitmap with
-  // the row's colours, and taken out of it as the view's export takes it.
-  TTileBitmap bitmap;
-  bitmap.TileWidth = bitmap.TileHeight = kTileSide;
-  bitmap.ColCount = int32_t(columns);
-  bitmap.RowCount = int32_t(count / columns);
-  CreateTileDib(bitmap);
-  SetDecodeFormat(bitmap, f);
-  bitmap.DecodeCols = bitmap.ColCount;
-  bitmap.DecodeRows = bitmap.RowCount;
-  bitmap.Info.bmiColors = colours;
-  DecodeTiles(image.data() + offset, bitmap);
-  result.Picture = PictureOfTiles(bitmap, 0, 0, bitmap.ColCount, bitmap.RowCount);
+  result.Block = {image.subspan(size_t(offset), size_t(count * bytesPerTile)), f, int32_t(columns),
+                  int32_t(count / columns), colours};
   return result;
+}
+
+TilesExport ExportTiles(std::span<const uint8_t> image, TTileFormat f, int64_t offset,
+                        std::optional<int64_t> tiles, int64_t columns,
+                        const std::array<RgbQuad, 256>& colours) {
+  TilesExport result = ExportTilesBlock(image, f, offset, tiles, columns, colours);
+  if (result.Error.empty()) result.Picture = PictureOfBlock(result.Block);
+  return result;
+}
+
+EncodedPicture EncodeTilesBlock(const TilesBlock& block, PictureFormat format) {
+  if (format == PictureFormat::Png)
+    return WriteTilesPng(block.Tiles, block.Format, block.Columns, block.Rows, block.Colours);
+  return EncodePicture(PictureOfBlock(block), format);
 }
 
 TilesImport ImportTiles(std::span<uint8_t> image, TTileFormat f, int64_t offset,

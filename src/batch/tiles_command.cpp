@@ -47,10 +47,10 @@ TilesRun Export(const TilesOptions& o, std::span<const uint8_t> image,
   TilesStream stream = StreamOf(o, image);
   if (!stream.Error.empty()) return Failed(stream.Error);
   const TilesExport exported =
-      ExportTiles(o.Compressed ? stream.Bytes : image, o.Format, o.Compressed ? 0 : o.Offset,
-                  o.Tiles, o.Columns.value_or(DefaultExportColumns), colours);
+      ExportTilesBlock(o.Compressed ? stream.Bytes : image, o.Format, o.Compressed ? 0 : o.Offset,
+                       o.Tiles, o.Columns.value_or(DefaultExportColumns), colours);
   if (!exported.Error.empty()) return Failed(WhereTiles(o) + exported.Error);
-  const EncodedPicture encoded = EncodePicture(exported.Picture, PictureFormatOf(o.Output));
+  const EncodedPicture encoded = EncodeTilesBlock(exported.Block, PictureFormatOf(o.Output));
   if (!encoded.ok) return Failed("η εικόνα δεν φτιάχτηκε (" + encoded.error + ")");
   // The picture never lands on a file the run reads.
   SaveOptions options;

@@ -16,6 +16,20 @@ bool BlockFitsBitmap(const TTileBitmap& b) {
          int64_t(b.DestRow) + b.DecodeRows <= b.RowCount;
 }
 
+// Tiles first .. last - 1 of a row of cols tiles starting at rowStart are the
+// ones wholly inside an image of size bytes (none when first >= last).
+struct TilesInside {
+  int64_t First = 0;
+  int64_t Last = 0;
+};
+
+TilesInside RowTilesInside(int64_t rowStart, int64_t cols, int64_t bytesPerTile, int64_t size) {
+  const int64_t before = std::max<int64_t>(0, -rowStart);
+  const int64_t room = size - rowStart;
+  return {(before + bytesPerTile - 1) / bytesPerTile,
+          room < 0 ? 0 : std::min<int64_t>(cols, room / bytesPerTile)};
+}
+
 }  // namespace
 
 void DecodeTilesWithin(std::span<const uint8_t> image, int64_t offset, TTileBitmap& bitmap,
@@ -49,12 +63,7 @@ int64_t EncodeTilesWithin(TTileBitmap& bitmap, std::span<uint8_t> image, int64_t
   bitmap.EncodeRows = 1;
   for (int32_t r = 0; r < rows; ++r) {
     const int64_t rowStart = offset + r * rowStep;
-    // Tiles c of this row with 0 <= rowStart + c * bytesPerTile and
-    // rowStart + (c + 1) * bytesPerTile <= size.
-    const int64_t before = std::max<int64_t>(0, -rowStart);
-    const int64_t first = (before + bytesPerTile - 1) / bytesPerTile;
-    const int64_t room = size - rowStart;
-    const int64_t last = room < 0 ? 0 : std::min<int64_t>(cols, room / bytesPerTile);
+    const auto [first, last] = RowTilesInside(rowStart, cols, bytesPerTile, size);
     if (first >= last) continue;
     bitmap.SrcRow = srcRow + r;
     bitmap.SrcCol = srcCol + int32_t(first);
@@ -80,6 +89,25 @@ ByteRange EncodeBlockAt(TTileBitmap& block, TTileFormat f, std::span<uint8_t> im
   EncodeTilesWithin(block, image, offset);
   const int64_t size = int64_t(image.size());
   return {std::clamp<int64_t>(offset, 0, size), std::clamp<int64_t>(offset + EncodeSpan(block), 0, size)};
+}
+
+std::vector<ByteRange> BlockRuns(int64_t cols, int64_t rows, int64_t bytesPerTile, int64_t offset,
+                                 int64_t stride, int64_t size) {
+  std::vector<ByteRange> runs;
+  if (cols <= 0 || rows <= 0 || bytesPerTile <= 0) return runs;
+  for (int64_t r = 0; r < rows; ++r) {
+    const int64_t rowStart = offset + r * stride * bytesPerTile;
+    const auto [first, last] = RowTilesInside(rowStart, cols, bytesPerTile, size);
+    if (first >= last) continue;
+    const ByteRange run{rowStart + first * bytesPerTile, rowStart + last * bytesPerTile};
+    // Rows only move forward (the stride is at least one tile), so a run can
+    // only meet the one before it.
+    if (!runs.empty() && run.Begin <= runs.back().End)
+      runs.back().End = std::max(runs.back().End, run.End);
+    else
+      runs.push_back(run);
+  }
+  return runs;
 }
 
 }  // namespace vorbelle

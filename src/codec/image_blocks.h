@@ -37,4 +37,11 @@ struct ByteRange {
 ByteRange EncodeBlockAt(TTileBitmap& block, TTileFormat f, std::span<uint8_t> image,
                         int64_t offset, int64_t stride);
 
+// The bytes a block of cols x rows tiles of bytesPerTile bytes writes when
+// its top-left tile is at offset and each row `stride` tiles after the one
+// before, in an image of `size` bytes: its tiles wholly inside the image, as
+// runs in increasing order, rows that overlap or touch merged into one run.
+std::vector<ByteRange> BlockRuns(int64_t cols, int64_t rows, int64_t bytesPerTile, int64_t offset,
+                                 int64_t stride, int64_t size);
+
 }  // namespace vorbelle

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <algorithm>
 #include <cstring>
@@ -54,6 +55,8 @@ TEditForm::TEditForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
       {&SpeedButton2, 40, 0, "Αναστροφή", ToolGlyph::Flip, &TEditForm::SpeedButton2Click},
       {&SpeedButton3, 0, 37, "Στροφή 90 μοιρών ", ToolGlyph::Rotate, &TEditForm::SpeedButton3Click},
       {&SpeedButton4, 40, 37, "Αναίρεση", ToolGlyph::Undo, &TEditForm::SpeedButton4Click},
+      // Below the undo button, the one free place of the panel.
+      {&SpeedButton5, 40, 74, "Επανάληψη", ToolGlyph::Redo, &TEditForm::SpeedButton5Click},
   };
   for (const ButtonDesign& design : buttons) {
     auto* b = new QToolButton(ToolPanel);
@@ -67,6 +70,10 @@ TEditForm::TEditForm(QWidget* parent) : QWidget(parent, ToolWindowFlags()) {
     *design.button = b;
   }
   SpeedButton4->setEnabled(false);
+  SpeedButton5->setEnabled(false);
+  // While the editor is the active window.
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this), &QShortcut::activated, this,
+          &TEditForm::SpeedButton5Click);
 
   TileBitmap.TileWidth = TileBitmap.TileHeight = 8;
   TileBitmap.ColCount = TileBitmap.RowCount = 1;
@@ -102,14 +109,18 @@ void TEditForm::LoadTile(TOpenImage* view, int32_t offset, TTileFormat format,
   else
     DecodeBoundTile();
   CopyColours(TileBitmap, colours);
+  ShowRedo();
   FormPaint();
 }
+
+void TEditForm::ShowRedo() { SpeedButton5->setEnabled(OwnerView && OwnerView->Redo.UndoCount > 0); }
 
 void TEditForm::ClearTile(TOpenImage* view) {
   HasTile = false;
   OwnerView = view;
   FillCell(TileBitmap, 0, 0, 0);
   SpeedButton4->setEnabled(view && view->Undo.UndoCount > 0);
+  ShowRedo();
   FormPaint();
 }
 
@@ -144,7 +155,9 @@ void TEditForm::CommitTile() {
   entry.Offset = TileOffset;
   entry.Length = BytesPerTile;
   OwnerView->Undo.Push(entry);
+  OwnerView->Redo = TTileUndoStack{};  // a new commit: what was undone stays undone
   SpeedButton4->setEnabled(true);
+  ShowRedo();
 
   SetEncodeFormat(TileBitmap, TileFormat);
   EncodeTiles(TileBitmap, tile);
@@ -156,15 +169,38 @@ void TEditForm::CommitTile() {
   committing_ = false;
 }
 
+namespace {
+
+// The entry that puts back the bytes e is about to replace.
+TTileUndoEntry Reverse(const TOpenImage& view, const TTileUndoEntry& e) {
+  TTileUndoEntry back = e;
+  if (view.HoldsTile(e.Offset, e.Length))
+    std::memcpy(back.Bytes.data(), view.RomData + e.Offset, size_t(e.Length));
+  return back;
+}
+
+}  // namespace
+
 void TEditForm::SpeedButton4Click() {
-  TOpenImage* view = OwnerView;
-  if (!view || view->Undo.UndoCount == 0) return;
-  const TTileUndoEntry e = view->Undo.UndoStack[0];
+  if (OwnerView) Replay(OwnerView->Undo, OwnerView->Redo);
+}
+
+void TEditForm::SpeedButton5Click() {
+  if (OwnerView) Replay(OwnerView->Redo, OwnerView->Undo);
+}
+
+void TEditForm::Replay(TTileUndoStack& from, TTileUndoStack& to) {
+  if (from.UndoCount == 0) return;
+  const TTileUndoEntry e = from.UndoStack[0];
+  // The bytes it replaces go on the other stack: an undo can be redone, a
+  // redo undone again; the other entries stay where they are.
+  to.Push(Reverse(*OwnerView, e));
   // Announced: the view's page, the arranger's cells and, when the restored
   // bytes are its tile's, the editor itself show them.
-  Workspace->RestoreBytes(view, e.Offset, {e.Bytes.data(), size_t(e.Length)});
-  view->Undo.Pop();
-  if (view->Undo.UndoCount == 0) SpeedButton4->setEnabled(false);
+  Workspace->RestoreBytes(OwnerView, e.Offset, {e.Bytes.data(), size_t(e.Length)});
+  from.Pop();
+  SpeedButton4->setEnabled(OwnerView->Undo.UndoCount > 0);
+  ShowRedo();
   FormPaint();
 }
 

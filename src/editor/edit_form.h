@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "codec/tile_bitmap.h"
+#include "editor/tile_undo.h"
 #include "platform/virtual_keys.h"
 
 class QToolButton;
@@ -45,6 +46,7 @@ class TEditForm : public QWidget {
   QToolButton* SpeedButton2 = nullptr;  // flip
   QToolButton* SpeedButton3 = nullptr;  // rotate
   QToolButton* SpeedButton4 = nullptr;  // undo
+  QToolButton* SpeedButton5 = nullptr;  // redo
 
   // Binds the editor to the tile at offset in the view's image.
   void LoadTile(TOpenImage* view, int32_t offset, TTileFormat format, TilePixels pixels,
@@ -70,6 +72,8 @@ class TEditForm : public QWidget {
   void SpeedButton2Click();
   void SpeedButton3Click();
   void SpeedButton4Click();
+  // Redo (the button and Ctrl+Y): commits the owner view's last undone entry again.
+  void SpeedButton5Click();
 
   // The composed picture of the tile area (128 x 128).
   const QImage& Picture() const { return picture_; }
@@ -96,6 +100,11 @@ class TEditForm : public QWidget {
   // stroke does not write the old ones back over them.
   void TileBytesChanged(TOpenImage* view, int64_t begin, int64_t end);
   void ForgetView(TOpenImage* view);
+  // The redo button follows the owner view's undone entries.
+  void ShowRedo();
+  // Writes the newest entry of one of the owner view's stacks back into its
+  // image, keeping the bytes it replaces on the other.
+  void Replay(TTileUndoStack& from, TTileUndoStack& to);
 
   QImage picture_;
   bool committing_ = false;  // the bytes announced now are this editor's own

@@ -87,7 +87,13 @@ void Draw(QPainter& p, ToolGlyph glyph, const QColor& ink, const QColor& fill) {
       DrawArrowHead(p, QPointF(12, 5), QPointF(8, 5.5));
       break;
     }
-    case ToolGlyph::Undo: {
+    case ToolGlyph::Undo:
+    case ToolGlyph::Redo: {
+      // One picture: redo is the undo arrow seen in a mirror.
+      if (glyph == ToolGlyph::Redo) {
+        p.translate(kSize, 0);
+        p.scale(-1, 1);
+      }
       p.setBrush(Qt::NoBrush);
       QPainterPath hook;
       hook.moveTo(7, 9);

@@ -7,7 +7,7 @@
 
 namespace vorbelle {
 
-enum class ToolGlyph { Open, Save, ZoomIn, ZoomOut, Grid, Mirror, Flip, Rotate, Undo };
+enum class ToolGlyph { Open, Save, ZoomIn, ZoomOut, Grid, Mirror, Flip, Rotate, Undo, Redo };
 
 QIcon ToolIcon(ToolGlyph glyph);
 

@@ -78,12 +78,14 @@ void TMainForm::BuildMenus() {
   Close1 = AddMenuItem(FileMenu, "&Κλείσιμο");
   Save1 = AddMenuItem(FileMenu, "&Αποθήκευση", QKeySequence(Qt::CTRL | Qt::Key_S));
   SaveAs1 = AddMenuItem(FileMenu, "Αποθήκευση &ως...");
+  ExportPatch1 = AddMenuItem(FileMenu, "Εξαγωγή διόρθωσης...");
   FileMenu->addSeparator();
   Exit1 = AddMenuItem(FileMenu, "Έ&ξοδος");
   connect(Open1, &QAction::triggered, this, &TMainForm::Open1Click);
   connect(Close1, &QAction::triggered, this, &TMainForm::Close1Click);
   connect(Save1, &QAction::triggered, this, &TMainForm::Save1Click);
   connect(SaveAs1, &QAction::triggered, this, &TMainForm::SaveAs1Click);
+  connect(ExportPatch1, &QAction::triggered, this, &TMainForm::ExportPatch1Click);
   connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
 
   WindowMenu = new QMenu(QStringLiteral("&Παράθυρο"), this);
@@ -210,6 +212,15 @@ void TMainForm::BuildStatusBar() {
     // The last panel takes the rest of the bar.
     statusBar()->addWidget(StatusPanels[size_t(i)], i == 2 ? 1 : 0);
   }
+  // At the right end, and kept there while a note covers the other panels.
+  ChangesPanel = new QLabel(statusBar());
+  ChangesPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  // As wide as the largest count needs, so that it keeps its place as the count grows.
+  const QFontMetrics metrics(ChangesPanel->font());
+  ChangesPanel->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("2.147.483.647 bytes διαφέρουν")) +
+                              metrics.horizontalAdvance(QLatin1Char('x')) + 2 * ChangesPanel->frameWidth());
+  statusBar()->addPermanentWidget(ChangesPanel);
+  ChangesPanel->hide();
 }
 
 void TMainForm::BuildDialogs() {
@@ -252,6 +263,13 @@ void TMainForm::BuildDialogs() {
   SavePalDialog.DefaultExt = QStringLiteral("VRP");
   SavePalDialog.Filter = QStringLiteral("Παλέτες Vorbelle (*.VRP)|*.VRP");
   SavePalDialog.Options = 0;
+
+  SavePatchDialog.Kind = FileDialogKind::Save;
+  SavePatchDialog.Title = QStringLiteral("Εξαγωγή διόρθωσης");
+  // Patches go by lower-case names, as they are shared.
+  SavePatchDialog.DefaultExt = QStringLiteral("ips");
+  SavePatchDialog.Filter = QStringLiteral("Διόρθωση IPS (*.ips)|*.ips|Διόρθωση BPS (*.bps)|*.bps");
+  SavePatchDialog.Options = ofOverwritePrompt | ofHideReadOnly;
 }
 
 // --- views ---
@@ -305,6 +323,11 @@ void TMainForm::SetStatusPanel(int panel, const QString& text) {
 void TMainForm::ShowNote(const QString& text) { statusBar()->showMessage(ShownName(text), 8000); }
 
 QString TMainForm::StatusPanel(int panel) const { return StatusPanels[size_t(panel)]->text(); }
+
+void TMainForm::SetChangesPanel(const QString& text) {
+  ChangesPanel->setText(text);
+  ChangesPanel->setVisible(!text.isEmpty());
+}
 
 // --- opening ---
 
@@ -416,6 +439,7 @@ void TMainForm::EnterNoImageState() {
   ClipForm->hide();
   EditForm->hide();
   for (int i = 0; i < 3; ++i) SetStatusPanel(i, QString());
+  SetChangesPanel(QString());
   Workspace->SetActiveView(nullptr);
   MergeMenus(nullptr);
 }
@@ -427,8 +451,9 @@ void TMainForm::FileMenuClick() {
   ShowSaveState();
   Save1->setEnabled(view && view->Modified);
   Close1->setEnabled(view != nullptr);
-  // A block view has no file to save under another name; its Save writes it into its image.
+  // A block view has no file to save under another name or to patch; its Save writes it into its image.
   SaveAs1->setEnabled(view != nullptr && !view->IsBlockView());
+  ExportPatch1->setEnabled(view != nullptr && !view->IsBlockView());
 }
 
 void TMainForm::ZoomInSpdBtnClick() {

@@ -38,6 +38,7 @@ class TMainForm : public QMainWindow {
   QToolButton* ZoomOutSpdBtn = nullptr;
   QToolButton* GridSpdBtn = nullptr;
   std::array<QLabel*, 3> StatusPanels{};
+  QLabel* ChangesPanel = nullptr;  // the active view's count of changed bytes, while its marks show
   QString StatusSimpleText;  // held while the bar shows its panels
 
   QMenu* FileMenu = nullptr;
@@ -46,6 +47,7 @@ class TMainForm : public QMainWindow {
   QAction* Close1 = nullptr;
   QAction* Save1 = nullptr;
   QAction* SaveAs1 = nullptr;
+  QAction* ExportPatch1 = nullptr;  // "Εξαγωγή διόρθωσης..."
   QAction* Exit1 = nullptr;
   QMenu* WindowMenu = nullptr;
   QAction* Tile1 = nullptr;
@@ -63,6 +65,7 @@ class TMainForm : public QMainWindow {
   FileDialog SavePictureDialog;
   FileDialog OpenPalDialog;
   FileDialog SavePalDialog;
+  FileDialog SavePatchDialog;
 
   // --- MDI children (ROM views), in the frame's order ---
   int MDIChildCount() const { return int(Views.size()); }
@@ -86,6 +89,9 @@ class TMainForm : public QMainWindow {
   void About1Click();
   void Save1Click();
   void SaveAs1Click();
+  // Writes the active view's changes since its file was opened or saved as
+  // an IPS or BPS patch (shell/patch_export_form.cpp).
+  void ExportPatch1Click();
   void Close1Click();
   bool CloseAllViews();
   void CloseAll1Click();
@@ -98,6 +104,8 @@ class TMainForm : public QMainWindow {
   // Status bar panel text.
   void SetStatusPanel(int panel, const QString& text);
   QString StatusPanel(int panel) const;
+  // The panel of changed bytes; an empty text hides it.
+  void SetChangesPanel(const QString& text);
 
   // Called by a view when it is created; its end (the workspace's
   // ViewClosing) removes it.

@@ -82,12 +82,13 @@ void TChildForm::PreviousBlock1Click() { FindCompressedBlock(SearchDirection::Ba
 void TChildForm::FindCompressedBlock(SearchDirection direction) {
   if (THoldStill::Active() || SaveRunning()) return;
   // Where the last search put the view, it goes on from the block it found,
-  // which the page may not start at; else from the view's offset, a block
-  // there included.
+  // which the page may not start at: forward past its stream, whose bytes
+  // may look like the start of another; else from the view's offset, a
+  // block there included.
   const bool onFound = LastFound && Offset == LastFoundOffset;
   const int64_t at = onFound ? LastFound->Offset : Offset;
   const bool forward = direction == SearchDirection::Forward;
-  const int64_t from = forward ? (onFound ? at + 1 : at) : at - 1;
+  const int64_t from = forward ? (onFound ? at + std::max<int64_t>(LastFound->Length, 1) : at) : at - 1;
   BlockSearch search;
   {
     THoldStill still(
@@ -151,16 +152,22 @@ void TChildForm::OpenBlock1Click() {
     return;
   }
   auto* view = new TChildForm();
-  view->ShowBlockOf(this, *block, std::move(*bytes));
+  if (!view->ShowBlockOf(this, *block, std::move(*bytes))) {
+    delete view;
+    MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για το μπλοκ"), kCaption, MB_OK | MB_ICONERROR);
+    return;
+  }
   MainForm->ShowNewView(view);
 }
 
-void TChildForm::ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageBytes bytes) {
-  BlockParent = parent;
-  Block = block;
+bool TChildForm::ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageBytes bytes) {
   Rom = std::move(bytes);
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
+  // The stream's bytes are what its changes are counted from.
+  if (!TakeBytesAsTheFile()) return false;
+  BlockParent = parent;
+  Block = block;
   // The parent's palette, indexes and row, its format and its page.
   Palette = parent->Palette;
   SetPaletteFormat(parent->PaletteFormat);
@@ -182,6 +189,7 @@ void TChildForm::ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageB
   connect(Workspace, &TWorkspace::ViewClosing, this, [this](TOpenImage* view) {
     if (BlockParent && view == BlockParent) ParentClosing();
   });
+  return true;
 }
 
 std::vector<TChildForm*> TChildForm::BlockViews() const {
@@ -219,7 +227,7 @@ void TChildForm::ParentBytesChanged(int64_t begin, int64_t end) {
   DecodedStream decoded;
   const QString why = WhyNoStream(image, *Block, decoded);
   if (why.isEmpty())
-    if (std::optional<ImageBytes> bytes = BytesOf(decoded.Bytes)) {
+    if (std::optional<ImageBytes> bytes = BytesOf(decoded.Bytes); bytes && Changes.Reset(*bytes)) {
       Block->Length = decoded.Extent.Consumed;  // the room of the stream there now
       Block->Size = decoded.Extent.Size;
       blockChanged_ = false;
@@ -285,6 +293,7 @@ bool TChildForm::SaveBlock() {
                           Block->Offset + std::min(PaddedStreamLength(written.Length), written.Room));
   writingBack_ = false;
   Modified = false;
+  TakeBytesAsTheFile();  // the stream holds them now: nothing differs from it
   blockChanged_ = false;
   blockChangeTold_ = false;
   ShowModified();

@@ -96,6 +96,13 @@ bool TChildForm::ReloadImage() {
                MB_OK | MB_ICONERROR);
     return false;
   }
+  // The bytes read are the file's from now on; without room to keep them as
+  // such the view stays as it was.
+  if (!Changes.Reset(read.bytes)) {
+    MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για το αρχείο"), kCaption,
+               MB_OK | MB_ICONERROR);
+    return false;
+  }
   DiskState = FingerprintOf(read.stat, read.statTakenAt, read.bytes);
   diskChangeTold_.reset();
   ReplaceBytes(std::move(read.bytes));
@@ -110,10 +117,17 @@ void TChildForm::ReplaceBytes(ImageBytes bytes) {
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
   Modified = false;
-  // Its commits undo edits of bytes that are no more.
+  ChangeTile.reset();
+  // Its commits, their redo and a block's undo put back bytes that are no more.
   Undo = TTileUndoStack{};
-  if (EditForm->OwnerView == this) EditForm->SpeedButton4->setEnabled(false);
-  LayoutView();  // the scroll range of the new size; the offset stays where it can
+  Redo = TTileUndoStack{};
+  if (Workspace->DropUndoView == this) Workspace->EndDropUndo();
+  if (EditForm->OwnerView == this) {
+    EditForm->SpeedButton4->setEnabled(false);
+    EditForm->SpeedButton5->setEnabled(false);
+  }
+  SetFormat(TileFormat);  // the scroll range of the new size; the offset stays where it can
+  LayoutView();
   // Announced as a write of every byte, but not journaled: these bytes are no edit.
   std::unique_ptr<TJournal> journal = std::move(Journal);
   Workspace->TilesWritten(this, 0, RomSize);
@@ -147,13 +161,16 @@ void TChildForm::RecoverUnsavedEdits() {
   }
   ApplyRecords(read.Records, Bytes());
   Modified = true;
-  // Journaled again, as if just made: a second crash keeps them too (the old
-  // journal goes aside as this one begins).
-  if (Journal)
-    for (const TJournalRecord& r : read.Records) Journal->Append(r.Offset, r.Bytes);
+  // Announced as the edits they were: journaled again, as if just made, so a
+  // second crash keeps them too (the old journal goes aside as this one
+  // begins), and shown as changes from the file.
+  for (const TJournalRecord& r : read.Records)
+    Workspace->TilesWritten(this, r.Offset, r.Offset + int64_t(r.Bytes.size()));
 }
 
 void TChildForm::FileWritten(const QString& name) {
+  // The same size as before, so the copy needs no new memory.
+  TakeBytesAsTheFile();
   const TFileFingerprint written = FingerprintOfWritten(NativeName(name), Bytes());
   DiskState = written;
   diskChangeTold_.reset();

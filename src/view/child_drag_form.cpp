@@ -1,5 +1,6 @@
 // Single tiles dragged from a ROM view and dropped onto one, the undo of the
-// last drop, and the arranger commands of the view's Edit menu.
+// last drop (or placed block, or revert), and the arranger commands of the
+// view's Edit menu.
 
 #include <cstring>
 
@@ -11,9 +12,11 @@
 
 namespace vorbelle {
 
-void TChildForm::StartTileDrag(int x, int y, Qt::MouseButton button) {
+void TChildForm::StartTileDrag(int x, int y, Qt::MouseButton button, bool pressPlacedBlock) {
   if (!CurrentTile) return;
-  Workspace->DropUndoValid = false;  // a new pick ends the chance to undo the last drop
+  // A new pick ends the chance to undo the last drop or block, but for the
+  // block this very press placed.
+  if (!pressPlacedBlock) Workspace->EndDropUndo();
   Workspace->SetDragSource(this, *CurrentTile, TileFormat);
   TileDrag->BeginDrag({x, y}, button);
 }
@@ -38,13 +41,9 @@ void TChildForm::FormDragDrop(int x, int y) {
 }
 
 void TChildForm::Undodrop1Click() {
-  TWorkspace& ws = *Workspace;
-  if (!ws.DropUndoValid) return;
-  ws.DropUndoValid = false;
-  // Announced like every write: the view, the arranger's cells and the tile
-  // editor show the restored tile.
-  ws.RestoreBytes(ws.DropUndoView, ws.DropUndoOffset,
-                  {ws.DropUndoBytes.data(), size_t(ws.DropUndoLength)});
+  // The last drop, placed block or revert, whichever came last; announced like
+  // every write, so the views, the arranger's cells and the editor show it.
+  Workspace->UndoLastBlock();
 }
 
 void TChildForm::ClearArranger1Click() { ClipForm->ClearCells(); }

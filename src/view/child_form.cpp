@@ -138,6 +138,7 @@ void TChildForm::BuildMenus() {
   });
 
   BuildPaletteMenu();
+  BuildChangeMenus();
   BuildBlockMenu();
 }
 
@@ -159,6 +160,7 @@ int32_t TChildForm::LoadImage(const QString& name) {
   FileMode = PermissionBitsOf(NativeName(FileName));
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
+  if (!TakeBytesAsTheFile()) return 0;
 
   FileExt = NameFromNative(UpperAscii(ExtensionOf(NativeName(FileName))));
   SetFormat(InitialFormatForExtension(FileExt.toStdString().c_str()));
@@ -202,6 +204,7 @@ void TChildForm::FormActivate() {
   MainForm->SetStatusPanel(0, QString::fromStdString(SizeText(RomSize)));
   UpdateStatusOffset();
   MainForm->SetStatusPanel(2, QString::fromUtf8(FormatInfo(TileFormat).StatusName));
+  ShowChangeCount();
   Workspace->SetActiveView(this);
   PalForm->RefreshPalette();
   // Once the activation is over: a question of its own may come of it.
@@ -270,6 +273,7 @@ bool TChildForm::OnPage(int64_t begin, int64_t end) const {
 }
 
 void TChildForm::BytesChanged(int64_t begin, int64_t end) {
+  ChangesWritten(begin, end);
   ShowModified();
   JournalBytes(begin, end);
   if (!OnPage(begin, end)) return;
@@ -389,7 +393,12 @@ void TChildForm::paintEvent(QPaintEvent* event) {
   // black wherever the back buffer does not reach.
   QPainter painter(this);
   const QRegion picture = event->region() & BackBuffer.rect();
-  for (const QRect& r : picture) painter.drawImage(r.topLeft(), BackBuffer, r);
+  // The change marks go over the picture, never into the back buffer:
+  // exports and copies stay as they are.
+  if (Changes1->isChecked())
+    PaintPictureWithChanges(painter, picture);
+  else
+    for (const QRect& r : picture) painter.drawImage(r.topLeft(), BackBuffer, r);
   for (const QRect& r : event->region() - picture) painter.fillRect(r, Qt::black);
 }
 

@@ -20,6 +20,7 @@
 #include "palette/colour.h"
 #include "platform/virtual_keys.h"
 #include "view/cell_grid.h"
+#include "view/change_marks.h"
 #include "view/scroll_range.h"
 #include "journal/file_fingerprint.h"
 #include "workspace/open_image.h"
@@ -27,12 +28,15 @@
 class QAction;
 class QActionGroup;
 class QMenu;
+class QPainter;
+class QRegion;
 class QScrollBar;
 
 namespace vorbelle {
 
 class TJournal;
 class TPasteBlock;
+enum class PatchKind;
 class TTileDrag;
 
 // What a close request decides.
@@ -217,8 +221,9 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   std::optional<int32_t> TileAt(int x, int y) const;
 
   // --- single-tile drag-and-drop (child_drag_form.cpp) ---
-  // The picked tile becomes the drag source, and its drag may begin.
-  void StartTileDrag(int x, int y, Qt::MouseButton button);
+  // The picked tile becomes the drag source, and its drag may begin. The pick
+  // ends the chance to undo the last block, unless the same press placed it.
+  void StartTileDrag(int x, int y, Qt::MouseButton button, bool pressPlacedBlock = false);
   bool FormDragOver(int x, int y) override;
   // Writes the drag source's tile, in this view's format, at the point.
   void FormDragDrop(int x, int y) override;
@@ -243,8 +248,9 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   void PasteImageMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
   void PasteImageMouseMove(TShiftState shift, int x, int y);
   void PasteImageMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
-  // Writes the waiting block into the image at its cell.
-  void CommitPaste();
+  // Writes the waiting block into the image at its cell, keeping what it
+  // overwrites as the undo of the last block; true when that undo was kept.
+  bool CommitPaste();
   // Drops the waiting block unwritten.
   void CancelPaste();
   // The block stops waiting: false when none waited. Shared by both ends of a placement.
@@ -308,6 +314,36 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   // The edits are given up (closing without saving): the journal goes.
   void DropJournal();
 
+  // --- what differs from the file as last opened or saved (child_marks_form.cpp) ---
+  // The file's bytes as read, saved or read again, and the bytes that differ
+  // from them now, kept from every announced write.
+  TChangeMarks Changes;
+  QAction* Changes1 = nullptr;          // View > "Αλλαγές": outline the changed tiles
+  QAction* NextChange1 = nullptr;       // "Επόμενη αλλαγή"
+  QAction* PreviousChange1 = nullptr;   // "Προηγούμενη αλλαγή"
+  QAction* RevertSelection1 = nullptr;  // Edit > "Επαναφορά επιλογής"
+  // The changed tile visited last by the next and previous change.
+  std::optional<int64_t> ChangeTile;
+  // Takes the bytes as they are now as the file's (read, saved, read again):
+  // nothing differs. False when there is no memory for the copy.
+  bool TakeBytesAsTheFile();
+  void Changes1Click();
+  void NextChange1Click();
+  void PreviousChange1Click();
+  // Writes the file's bytes back over the selected tiles, one undo of its own.
+  void RevertSelection1Click();
+  // Whether any byte of page cell (col, row) differs from the file.
+  bool CellChanged(int32_t col, int32_t row) const;
+  // The status bar's count of differing bytes, while the marks are shown.
+  void ShowChangeCount();
+
+  // --- a patch from the file to the bytes a save would write (shell/patch_export_form.cpp) ---
+  // The bytes a save would write now: these with the header fix applied.
+  std::vector<uint8_t> BytesASaveWrites() const;
+  // Writes the patch of the chosen kind to name; false, with the reason shown,
+  // when it was refused or could not be written.
+  bool ExportPatch(const QString& name, PatchKind kind);
+
   // --- saving and closing ---
   // Applies the header fix and writes the image; false (with a message shown)
   // when the file could not be written, or the user kept another program's
@@ -342,10 +378,22 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
  private:
   void BuildMenus();
   void BuildPaletteMenu();
+  void BuildChangeMenus();
+  // The road, for the marks: the written bytes are counted again.
+  void ChangesWritten(int64_t begin, int64_t end);
+  // Draws the region of the picture with the changed cells outlined over it.
+  void PaintPictureWithChanges(QPainter& painter, const QRegion& region);
+  // Visits the changed tile that holds byte `at`: shows it and takes it into the editor.
+  void VisitChange(int64_t at);
+  // Visits the next (forward) or previous changed tile, or says there is none.
+  void WalkChanges(bool forward);
+  // Whether the tile visited last is a tile of the page as it is now.
+  bool VisitedTileOnPage() const;
   void BuildBlockMenu();
   void FindCompressedBlock(SearchDirection direction);
   // Makes this new view the view of a block of the parent's image.
-  void ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageBytes bytes);
+  // False, showing nothing, when there is no room to count its changes.
+  bool ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageBytes bytes);
   // The road: bytes of the parent's image changed. Over the block's stream,
   // by another window than this one, they make the view read the block
   // again, or, when it is modified or the stream no longer decodes, say so once.
@@ -388,6 +436,7 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   bool journalNoted_ = false;  // the journal's failure was told once
   std::optional<TFileFingerprint> diskChangeTold_;  // the change of the file on disk told once
   std::vector<uint8_t> pageTail_;  // zero-padded copy of a page that runs past the end
+  QImage changesBand_;  // a row of cells of the picture with its outlines, as it is painted
   bool writingBack_ = false;       // the parent's bytes announced now are this block view's save
   bool blockChanged_ = false;      // another window wrote over the block's stream: a save asks first
   bool blockChangeTold_ = false;   // and that has been said

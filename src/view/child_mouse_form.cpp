@@ -13,7 +13,8 @@
 namespace vorbelle {
 
 void TChildForm::FormMouseDown(Qt::MouseButton button, TShiftState, int x, int y) {
-  if (Placing) CommitPaste();
+  // A press that writes a waiting block can be taken back: its own pick keeps that undo.
+  const bool placed = Placing && CommitPaste();
   if (SelShown) {
     DrawSelection();
     ShowCells(Selection());
@@ -30,7 +31,7 @@ void TChildForm::FormMouseDown(Qt::MouseButton button, TShiftState, int x, int y
     return;
   }
   EndSelection();
-  if (PickTile(x, y)) StartTileDrag(x, y, button);
+  if (PickTile(x, y)) StartTileDrag(x, y, button, placed);
 }
 
 std::optional<int32_t> TChildForm::TileAt(int x, int y) const {

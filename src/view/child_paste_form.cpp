@@ -87,18 +87,23 @@ bool TChildForm::EndPlacing() {
   return true;
 }
 
-void TChildForm::CommitPaste() {
-  if (!Placing || !PastePanel) return;
+bool TChildForm::CommitPaste() {
+  if (!Placing || !PastePanel) return false;
   // Reckoned from the page shown now: a block placed before a scroll lands on
   // the same screen cell of the new page. Rows of the block follow the page's.
-  const ByteRange written =
-      EncodeBlockAt(PastePanel->Block, TileFormat, Bytes(), CellOffset(PasteCol, PasteRow), Cols);
+  const int64_t at = CellOffset(PasteCol, PasteRow);
+  // What the block overwrites is kept, however much: "&Αναίρεση" takes it back.
+  const TTileBitmap& block = PastePanel->Block;
+  const bool undoKept = Workspace->KeepBlockUndo(
+      this, BlockRuns(block.ColCount, block.RowCount, BytesPerTile, at, Cols, RomSize));
+  const ByteRange written = EncodeBlockAt(PastePanel->Block, TileFormat, Bytes(), at, Cols);
   EndPlacing();
   Modified = true;
   ShowModified();  // also when no tile of the block lay inside the image
   // Announced: the page, the tile editor and the arranger's cells show the
   // pasted pixels, so that none of them writes the old ones back over them.
   Workspace->TilesWritten(this, written.Begin, written.End);
+  return undoKept;
 }
 
 void TChildForm::CancelPaste() { EndPlacing(); }

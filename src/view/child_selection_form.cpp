@@ -46,6 +46,7 @@ void TChildForm::Edit1Click() {
   ExportBitmap1->setEnabled(SelShown);
   Paste1->setEnabled(Workspace->ClipFull);
   Undodrop1->setEnabled(Workspace->DropUndoValid);
+  RevertSelection1->setEnabled(SelShown);
 }
 
 void TChildForm::Copy1Click() {

@@ -19,6 +19,7 @@ class TOpenImage : public TPaletteTarget {
   int32_t RomSize = 0;
   bool Modified = false;
   TTileUndoStack Undo;
+  TTileUndoStack Redo;  // the editor's undone commits, newest first; its next commit clears them
 
   std::span<uint8_t> Bytes() const { return {RomData, size_t(RomSize)}; }
   // Whether the tile of `length` bytes at offset lies wholly inside the image.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "codec/decode.h"
 
@@ -50,13 +51,51 @@ bool TWorkspace::DecodeDragTile() {
 }
 
 void TWorkspace::KeepDropUndo(TOpenImage* view, int32_t offset, int32_t length) {
-  length = std::clamp(length, 0, int32_t(DropUndoBytes.size()));
-  if (!view->HoldsTile(offset, length)) return;
+  const ByteRange run{offset, int64_t(offset) + std::max(length, 0)};
+  KeepBlockUndo(view, {&run, 1});
+}
+
+bool TWorkspace::KeepBlockUndo(TOpenImage* view, std::span<const ByteRange> runs) {
+  // A block that writes nothing leaves the last one's undo as it was.
+  if (!view || runs.empty()) return false;
+  EndDropUndo();
+  size_t total = 0;
+  for (const ByteRange& r : runs) {
+    if (r.Begin >= r.End || !view->HoldsTile(r.Begin, r.End - r.Begin)) return false;
+    total += size_t(r.End - r.Begin);
+  }
+  try {
+    DropUndoBytes.reserve(total);
+    DropUndoRuns.assign(runs.begin(), runs.end());
+  } catch (const std::bad_alloc&) {
+    EndDropUndo();
+    return false;
+  }
+  for (const ByteRange& r : runs)
+    DropUndoBytes.insert(DropUndoBytes.end(), view->RomData + r.Begin, view->RomData + r.End);
   DropUndoView = view;
-  DropUndoOffset = offset;
-  DropUndoLength = length;
-  std::memcpy(DropUndoBytes.data(), view->RomData + offset, size_t(length));
+  DropUndoOffset = int32_t(runs.front().Begin);
+  DropUndoLength = int32_t(runs.back().End - runs.front().Begin);
   DropUndoValid = true;
+  return true;
+}
+
+bool TWorkspace::UndoLastBlock() {
+  if (!DropUndoValid) return false;
+  DropUndoValid = false;
+  // Announced like every write: the view, the arranger's cells and the tile
+  // editor show the restored bytes.
+  RestoreRuns(DropUndoView, DropUndoRuns, DropUndoBytes);
+  EndDropUndo();
+  return true;
+}
+
+void TWorkspace::EndDropUndo() {
+  DropUndoValid = false;
+  DropUndoLength = 0;
+  // A block's bytes can be many: they go with the chance to restore them.
+  std::vector<ByteRange>().swap(DropUndoRuns);
+  std::vector<uint8_t>().swap(DropUndoBytes);
 }
 
 void TWorkspace::TilesWritten(TOpenImage* view, int64_t begin, int64_t end) {
@@ -68,11 +107,32 @@ void TWorkspace::TilesWritten(TOpenImage* view, int64_t begin, int64_t end) {
 }
 
 void TWorkspace::RestoreBytes(TOpenImage* view, int64_t offset, std::span<const uint8_t> old) {
-  if (!view || !view->HoldsTile(offset, int64_t(old.size()))) return;
-  uint8_t* at = view->RomData + offset;
-  if (std::memcmp(at, old.data(), old.size()) != 0) view->Modified = true;
-  std::memcpy(at, old.data(), old.size());
-  TilesWritten(view, offset, offset + int64_t(old.size()));
+  const ByteRange run{offset, offset + int64_t(old.size())};
+  RestoreRuns(view, {&run, 1}, old);
+}
+
+void TWorkspace::RestoreRuns(TOpenImage* view, std::span<const ByteRange> runs,
+                             std::span<const uint8_t> old) {
+  if (!view || runs.empty()) return;
+  size_t total = 0;
+  for (const ByteRange& r : runs) {
+    if (r.Begin > r.End || !view->HoldsTile(r.Begin, r.End - r.Begin)) return;
+    total += size_t(r.End - r.Begin);
+  }
+  if (total != old.size()) return;
+  int64_t begin = view->RomSize, end = 0;
+  const uint8_t* from = old.data();
+  for (const ByteRange& r : runs) {
+    const size_t length = size_t(r.End - r.Begin);
+    if (length == 0) continue;
+    uint8_t* at = view->RomData + r.Begin;
+    if (std::memcmp(at, from, length) != 0) view->Modified = true;
+    std::memcpy(at, from, length);
+    from += length;
+    begin = std::min(begin, r.Begin);
+    end = std::max(end, r.End);
+  }
+  TilesWritten(view, begin, end);
 }
 
 void TWorkspace::CloseView(TOpenImage* view) {
@@ -80,7 +140,7 @@ void TWorkspace::CloseView(TOpenImage* view) {
   if (DragView == view) DragView = nullptr;
   if (DropUndoView == view) {
     DropUndoView = nullptr;
-    DropUndoValid = false;
+    EndDropUndo();
   }
   if (activeView_ == view) SetActiveView(nullptr);
 }

@@ -3,17 +3,19 @@
 // road for every change of an open image's bytes.
 //
 // It holds the window the tool windows serve (ActiveView), the tile clipboard,
-// the single-tile drag and the undo of the last drop. A window that writes
+// the single-tile drag and the undo of the last block written onto a view (a
+// drop, a placed paste or picture, a revert). A window that writes
 // image bytes calls TilesWritten (or RestoreBytes, which writes too), and
 // every window that shows those bytes hears TileBytesChanged; nobody keeps a
 // copy of another window's state, so no order of activation, press or write
 // can leave a stale one. Knows no widgets.
 
 #include <QObject>
-#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "codec/image_blocks.h"
 #include "codec/tile_bitmap.h"
 #include "workspace/open_image.h"
 #include "workspace/palette_target.h"
@@ -47,14 +49,27 @@ class TWorkspace : public QObject {
   // when there is no source or its tile no longer lies inside its image.
   bool DecodeDragTile();
 
-  // --- the one-level undo of the last drop onto a view ---
+  // --- the one-level undo of the last block written onto a view ---
+  // A drop, a placed paste or picture and a revert of a selection each keep
+  // the bytes they overwrite, however many, as the one undo ("&Αναίρεση");
+  // the last of them wins.
   TOpenImage* DropUndoView = nullptr;
-  int32_t DropUndoOffset = 0;
-  std::array<uint8_t, 32> DropUndoBytes{};
-  int32_t DropUndoLength = 0;
+  int32_t DropUndoOffset = 0;  // the first byte it restores
+  int32_t DropUndoLength = 0;  // from there to the end of the last byte it restores
+  std::vector<ByteRange> DropUndoRuns;  // the bytes it restores, in runs of whole tiles
+  std::vector<uint8_t> DropUndoBytes;   // their bytes before the write, run after run
   bool DropUndoValid = false;
   // Keeps the bytes a drop is about to overwrite, as the undo of that drop.
   void KeepDropUndo(TOpenImage* view, int32_t offset, int32_t length);
+  // Keeps the bytes of the runs a block is about to overwrite, as its undo;
+  // false, with no undo kept, when a run does not lie inside the image or
+  // there is no memory for its bytes, and false with the last undo left as
+  // it was when there are no runs (nothing will be written).
+  bool KeepBlockUndo(TOpenImage* view, std::span<const ByteRange> runs);
+  // Writes the kept bytes back, announced, and ends the undo; false when there was none.
+  bool UndoLastBlock();
+  // The chance to undo the last block ends, and its bytes go.
+  void EndDropUndo();
 
   // --- the road for image bytes ---
   // Bytes [begin, end) of the view's image have been written: announces them,
@@ -64,6 +79,9 @@ class TWorkspace : public QObject {
   // never clears Modified, and sets it when the bytes change (after a save,
   // closing must ask again). Nothing when they do not lie inside the image.
   void RestoreBytes(TOpenImage* view, int64_t offset, std::span<const uint8_t> old);
+  // The same for runs of bytes, one after another in old, announced as one
+  // write of the bytes they span.
+  void RestoreRuns(TOpenImage* view, std::span<const ByteRange> runs, std::span<const uint8_t> old);
 
   // --- the end of a view ---
   // Announces that the view goes away, then forgets it: it no longer serves,

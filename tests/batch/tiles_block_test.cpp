@@ -110,6 +110,7 @@ TEST(ExportTiles, RefusesBlocksThatDoNotFitTheImageOrAPicture) {
     const TilesExport e = ExportTiles(image, tfNES, c.offset, c.tiles, c.columns, SomeColours());
     EXPECT_EQ(e.Error, c.error);
     EXPECT_EQ(e.Picture.Pixels.size(), 0u);
+    EXPECT_TRUE(e.Block.Tiles.empty());
   }
   // One tile more than a picture may hold is refused before anything is decoded.
   const int64_t tiles = MaxTilesPicturePixels / 64 + 1;
@@ -119,6 +120,31 @@ TEST(ExportTiles, RefusesBlocksThatDoNotFitTheImageOrAPicture) {
             "η εικόνα των 524289 πλακιδίων θα είχε 33554496 pixels, περισσότερα από τα "
             "33554432 που μπορεί να έχει: δώστε λιγότερα --tiles");
   EXPECT_TRUE(e.Picture.Pixels.empty());
+}
+
+// The tool's PNG comes straight from the tile bytes the block points at, its
+// BMP from the block's picture: each the file of the picture ExportTiles
+// gives, for a block that ends where the image does.
+TEST(ExportTilesBlock, PointsIntoTheImageAndEncodesAsItsPicture) {
+  for (TTileFormat f : test::AllFormats) {
+    SCOPED_TRACE(FormatInfo(f).Name);
+    const int64_t bpt = FormatInfo(f).BytesPerTile;
+    const Bytes image = test::RandomBytes(size_t(7 + 12 * bpt), 13);
+    const TilesExport e = ExportTilesBlock(image, f, 7, std::nullopt, 3, SomeColours());
+    ASSERT_TRUE(e.Error.empty()) << e.Error;
+    EXPECT_EQ(e.Block.Tiles.data(), image.data() + 7);
+    EXPECT_EQ(e.Block.Tiles.size(), size_t(12 * bpt));
+    EXPECT_EQ(e.Block.Format, f);
+    EXPECT_EQ(e.Block.Columns, 3);
+    EXPECT_EQ(e.Block.Rows, 4);
+    EXPECT_TRUE(e.Picture.Pixels.empty());  // nothing decoded
+    const TilesExport decoded = ExportTiles(image, f, 7, std::nullopt, 3, SomeColours());
+    for (PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp}) {
+      const EncodedPicture file = EncodeTilesBlock(e.Block, format);
+      ASSERT_TRUE(file.ok) << file.error;
+      EXPECT_TRUE(file.bytes == EncodePicture(decoded.Picture, format).bytes) << int(format);
+    }
+  }
 }
 
 IndexedPicture PictureOfIndexes(int32_t width, int32_t height, uint32_t seed) {

@@ -18,6 +18,7 @@
 #include "compression/reference_codecs.h"
 #include "image/header_fix.h"
 #include "picture/bmp_write.h"
+#include "picture/png_write.h"
 #include "support/temp_dir.h"
 
 namespace vorbelle {
@@ -109,19 +110,23 @@ TEST_F(CompressedTiles, FindListsEveryBlockOnALine) {
 
 TEST_F(CompressedTiles, ExportShowsTheStreamsDecompressedTiles) {
   for (const Block& b : blocks) {
-    SCOPED_TRACE(CompressionTypeName(b.Kind));
-    const std::string raw = dir.Write("raw.bin", b.Tiles);
-    TilesRun run = RunTilesCommandLine(Args{"export", raw, "--format", "gba", "--offset", "0",
-                                            "--columns", "8", "-o", At("plain.bmp")});
-    ASSERT_EQ(run.ExitCode, 0) << run.Error;
-    run = RunTilesCommandLine(Args{"export", rom, "--format", "gba", "--offset",
-                                   std::to_string(b.Offset), "--compressed",
-                                   CompressionTypeName(b.Kind), "--columns", "8", "-o",
-                                   At("block.bmp")});
-    ASSERT_EQ(run.ExitCode, 0) << run.Error;
-    EXPECT_EQ(run.Error, "");
-    EXPECT_TRUE(test::ReadFileBytes(At("block.bmp")) == test::ReadFileBytes(At("plain.bmp")));
-    EXPECT_TRUE(test::ReadFileBytes(At("block.bmp")) == WriteBmp8(PictureOf(b.Tiles)));
+    for (const std::string kind : {"bmp", "png"}) {
+      SCOPED_TRACE(std::string(CompressionTypeName(b.Kind)) + " to " + kind);
+      const std::string raw = dir.Write("raw.bin", b.Tiles);
+      TilesRun run = RunTilesCommandLine(Args{"export", raw, "--format", "gba", "--offset", "0",
+                                              "--columns", "8", "-o", At("plain." + kind)});
+      ASSERT_EQ(run.ExitCode, 0) << run.Error;
+      run = RunTilesCommandLine(Args{"export", rom, "--format", "gba", "--offset",
+                                     std::to_string(b.Offset), "--compressed",
+                                     CompressionTypeName(b.Kind), "--columns", "8", "-o",
+                                     At("block." + kind)});
+      ASSERT_EQ(run.ExitCode, 0) << run.Error;
+      EXPECT_EQ(run.Error, "");
+      EXPECT_TRUE(test::ReadFileBytes(At("block." + kind)) == test::ReadFileBytes(At("plain." + kind)));
+      // The PNG is made straight from the decompressed tile bytes.
+      EXPECT_TRUE(test::ReadFileBytes(At("block." + kind)) ==
+                  (kind == "bmp" ? WriteBmp8(PictureOf(b.Tiles)) : WritePng(PictureOf(b.Tiles)).bytes));
+    }
   }
 }
 

@@ -119,6 +119,46 @@ TEST(EncodeTilesWithin, ABlockWiderThanItsPageEndsWithItsLaterRow) {
     for (size_t i = 0; i < 32; ++i) ASSERT_EQ(image[slot * 32 + i], slots[slot]) << slot;
 }
 
+// The runs a placement names are exactly the bytes it writes: whole tiles
+// inside the image, rows that meet joined, in order.
+TEST(BlockRuns, NameExactlyTheBytesABlockPlacementWrites) {
+  constexpr uint8_t kUntouched = 0xA5;
+  struct Case {
+    const char* what;
+    size_t size;
+    int64_t offset;
+    int32_t cols, rows, stride;
+    size_t runs;
+  };
+  const Case cases[] = {
+      {"narrower than its page: a run a row", 32 * 64, 32, 2, 3, 8, 3},
+      {"as wide as its page: one run", 32 * 64, 64, 8, 3, 8, 1},
+      {"wider than its page: rows overlap into one run", 32 * 64, 0, 6, 3, 4, 1},
+      {"near the end: the cut tile and the rows past it are left out", 32 * 20 + 16, 32 * 14, 3, 3, 4, 2},
+      {"beyond the end: nothing", 512, 544, 2, 2, 4, 0},
+      {"an offset inside a tile", 32 * 40 + 5, 5, 2, 2, 16, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTileBitmap block = MakeTileBitmap(c.cols, c.rows, tfGenesis);
+    for (int32_t r = 0; r < c.rows; ++r)
+      for (int32_t col = 0; col < c.cols; ++col) FillCell(block, col, r, uint8_t(r * c.cols + col + 1));
+    std::vector<uint8_t> image(c.size, kUntouched);
+    EncodeBlockAt(block, tfGenesis, image, c.offset, c.stride);
+    const std::vector<ByteRange> runs = BlockRuns(c.cols, c.rows, 32, c.offset, c.stride, int64_t(c.size));
+    EXPECT_EQ(runs.size(), c.runs);
+    std::vector<bool> named(c.size, false);
+    for (size_t i = 0; i < runs.size(); ++i) {
+      ASSERT_LT(runs[i].Begin, runs[i].End);
+      if (i > 0) {
+        EXPECT_LT(runs[i - 1].End, runs[i].Begin);  // apart, in order
+      }
+      for (int64_t b = runs[i].Begin; b < runs[i].End; ++b) named[size_t(b)] = true;
+    }
+    for (size_t b = 0; b < c.size; ++b) ASSERT_EQ(named[b], image[b] != kUntouched) << b;
+  }
+}
+
 constexpr uint8_t kSentinel = 0xEE;  // no format decodes to it
 
 

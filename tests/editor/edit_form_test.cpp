@@ -110,6 +110,7 @@ TEST_F(EditFormTest, WindowAndToolPanel) {
       {EditForm->SpeedButton2, QRect(40, 0, 41, 39), "Αναστροφή"},
       {EditForm->SpeedButton3, QRect(0, 37, 41, 39), "Στροφή 90 μοιρών "},
       {EditForm->SpeedButton4, QRect(40, 37, 41, 39), "Αναίρεση"},
+      {EditForm->SpeedButton5, QRect(40, 74, 41, 39), "Επανάληψη"},
   };
   for (const Button& b : buttons) {
     SCOPED_TRACE(b.hint);
@@ -120,6 +121,7 @@ TEST_F(EditFormTest, WindowAndToolPanel) {
   }
   EXPECT_TRUE(EditForm->SpeedButton1->isEnabled());
   EXPECT_FALSE(EditForm->SpeedButton4->isEnabled());
+  EXPECT_FALSE(EditForm->SpeedButton5->isEnabled());
   EXPECT_FALSE(EditForm->HasTile);
   EXPECT_EQ(EditForm->OwnerView, nullptr);
 

@@ -6,11 +6,16 @@
 #include <QByteArray>
 #include <QImage>
 #include <cstring>
+#include <array>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "codec/codec_test_support.h"
 #include "picture/bmp_write.h"
+#include "picture/tiles_png.h"
+#include "support/temp_dir.h"
 
 namespace vorbelle {
 namespace {
@@ -129,6 +134,44 @@ TEST(WritePng, QtReadsEveryDepthWithItsIndexesAndColours) {
           << i;
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 24; ++x) ASSERT_EQ(back.pixelIndex(x, y), picture.At(x, y)) << x << ", " << y;
+  }
+}
+
+// Qt's reader takes the tool's files, made straight from the tile bytes, of
+// every format: a block of one tile and one whose random pixels fill two
+// IDAT chunks.
+TEST(WriteTilesPng, QtReadsEveryFormatWithItsIndexesAndColours) {
+  const std::vector<uint8_t> image = test::RandomBytes(128 * 72 * 32, 3);
+  std::array<RgbQuad, 256> colours{};
+  for (size_t i = 0; i < 256; ++i) colours[i] = {uint8_t(i * 9), uint8_t(i * 5), uint8_t(200 - i), 0};
+  for (TTileFormat f : test::AllFormats) {
+    for (const auto& [columns, rows] : {std::pair{1, 1}, {128, 72}}) {
+      SCOPED_TRACE(testing::Message() << FormatInfo(f).Name << " " << columns << " x " << rows);
+      const size_t bytes = size_t(columns) * size_t(rows) * size_t(FormatInfo(f).BytesPerTile);
+      const std::span<const uint8_t> tiles(image.data(), bytes);
+      const EncodedPicture png = WriteTilesPng(tiles, f, columns, rows, colours);
+      ASSERT_TRUE(png.ok) << png.error;
+      QImage back;
+      ASSERT_TRUE(back.loadFromData(QByteArray(reinterpret_cast<const char*>(png.bytes.data()),
+                                               qsizetype(png.bytes.size())),
+                                    "PNG"));
+      const int bpp = FormatInfo(f).BitsPerPixel;
+      ASSERT_EQ(back.size(), QSize(8 * columns, 8 * rows));
+      ASSERT_EQ(back.colorCount(), 1 << bpp);
+      for (int i = 0; i < 1 << bpp; ++i)
+        EXPECT_EQ(back.color(i), qRgb(colours[size_t(i)].rgbRed, colours[size_t(i)].rgbGreen,
+                                      colours[size_t(i)].rgbBlue))
+            << i;
+      TTileBitmap page = test::MakeTileBitmap(columns, rows, f);
+      page.DecodeCols = columns;
+      page.DecodeRows = rows;
+      DecodeTiles(tiles.data(), page);
+      int differ = 0;
+      for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+          differ += back.pixelIndex(x, y) != page.Bits[size_t(y) * size_t(page.PixelWidth()) + size_t(x)];
+      EXPECT_EQ(differ, 0);
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "codec/codec_test_support.h"
 #include "picture/picture_read.h"
 #include "picture/picture_write.h"
+#include "picture/png_row_interface.h"
 #include "picture/png_test_decoder.h"
 #include "support/temp_dir.h"
 
@@ -109,6 +110,53 @@ TEST(WritePng, OddWidthsFillTheirLastByteAndAnIndexTooLargeIsRefused) {
   }
 }
 
+// The writer deflates its rows in pieces and has libpng write the chunks;
+// the file is still the one libpng's row interface makes, whatever the size:
+// the zlib header's window (the smallest that holds the pixel bytes) on each
+// side of every step, pixels that do not compress and so fill several IDAT
+// chunks, runs that do.
+TEST(WritePng, TheFileLibpngsRowInterfaceMakes) {
+  struct Case {
+    int bits;
+    int32_t width, height;
+    bool random;  // or runs of one index
+  };
+  const Case cases[] = {
+      {1, 7, 3, true},        {2, 13, 100, true},     {8, 255, 1, true},      {8, 256, 1, true},
+      {8, 511, 1, true},      {8, 512, 1, false},     {4, 1022, 16, true},    {8, 16383, 1, true},
+      {8, 16384, 1, true},    {8, 32767, 1, false},   {8, 40000, 1, true},    {3, 301, 37, false},
+      {8, 600, 600, true},    {1, 128, 20000, true},  {4, 1000, 1200, false}, {2, 1000000, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.width << " x " << c.height
+                                    << (c.random ? " random" : " runs"));
+    IndexedPicture p;
+    p.Width = c.width;
+    p.Height = c.height;
+    p.BitsPerPixel = c.bits;
+    p.Pixels = test::RandomBytes(size_t(c.width) * size_t(c.height), uint32_t(c.width + c.bits));
+    const uint8_t mask = uint8_t((1 << c.bits) - 1);
+    for (size_t i = 0; i < p.Pixels.size(); ++i)
+      p.Pixels[i] = uint8_t((c.random ? p.Pixels[i] : p.Pixels[i / 300 * 300]) & mask);
+    for (size_t i = 0; i < 256; ++i) p.Colours[i] = {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 0};
+    const EncodedPicture png = WritePng(p);
+    ASSERT_TRUE(png.ok) << png.error;
+
+    const int depth = c.bits <= 2 ? c.bits : c.bits <= 4 ? 4 : 8;
+    const size_t rowBytes = (size_t(c.width) * size_t(depth) + 7) / 8;
+    Bytes rows(rowBytes * size_t(c.height), 0);
+    for (size_t y = 0; y < size_t(c.height); ++y)
+      for (size_t x = 0; x < size_t(c.width); ++x) {
+        const size_t bit = x * size_t(depth);
+        rows[y * rowBytes + bit / 8] |= uint8_t(p.Pixels[y * size_t(c.width) + x] << (8 - depth - bit % 8));
+      }
+    const Bytes expected = test::PngOfRowInterface(uint32_t(c.width), uint32_t(c.height), depth, c.bits,
+                                                   p.Colours.data(), rows);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(png.bytes == expected) << png.bytes.size() << " bytes, libpng's " << expected.size();
+  }
+}
+
 // The same files through Python's zlib and a decoder of its own, where
 // python3 is installed.
 TEST(WritePng, PythonsZlibReadsTheSameIndexes) {
@@ -126,6 +174,15 @@ TEST(WritePng, PythonsZlibReadsTheSameIndexes) {
                dir.Write(name + ".raw", b.exported.Picture.Pixels) + "' " +
                std::to_string(1 << FormatInfo(f).BitsPerPixel);
   }
+  // The tool's file of a block whose random pixels fill two IDAT chunks,
+  // written straight from the tile bytes.
+  const Bytes image = test::RandomBytes(128 * 72 * 32, 12);
+  const TilesExport big = ExportTiles(image, tfSNES, 0, std::nullopt, 128, BlockOf(tfSNES).colours);
+  ASSERT_EQ(big.Error, "");
+  const EncodedPicture png = EncodeTilesBlock(big.Block, PictureFormat::Png);
+  ASSERT_TRUE(png.ok);
+  ASSERT_EQ(test::DecodePng(png.bytes).Chunks.size(), 5u);
+  command += " '" + dir.Write("big.png", png.bytes) + "' '" + dir.Write("big.raw", big.Picture.Pixels) + "' 16";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

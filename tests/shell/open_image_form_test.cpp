@@ -137,6 +137,7 @@ TEST_F(OpenImageForm, MainMenusHaveTheirCaptionsAndShortcuts) {
         {"&Κλείσιμο", {}},
         {"&Αποθήκευση", Ctrl(Qt::Key_S)},
         {"Αποθήκευση &ως...", {}},
+        {"Εξαγωγή διόρθωσης...", {}},
         {"Έ&ξοδος", {}}}},
       {MainForm->WindowMenu,
        "&Παράθυρο",
@@ -376,12 +377,20 @@ TEST_F(OpenImageForm, ViewMenusHaveTheirCaptionsAndShortcuts) {
        {{"&Αναίρεση", Ctrl(Qt::Key_Z)},
         {"&Αντιγραφή", Ctrl(Qt::Key_C)},
         {"&Επικόλληση", Ctrl(Qt::Key_V)},
+        {"Επαναφορά επιλογής", {}},
         {"&Εύρεση με διεύθυνση offset...", Ctrl(Qt::Key_G)},
         {"Εύρεση &ξανά ", QKeySequence(Qt::Key_F3)},
         {"&Εισαγωγή γραφικών", {}},
         {"&Εξαγωγή γραφικών ", {}},
         {"Καθαρισμός προχείρου", {}}}},
-      {view->Window1, "&Εμφάνιση", {{"&Μεγέθυνση", {}}, {"&Μορφή ", {}}, {"&Πλέγμα   ", {}}}},
+      {view->Window1,
+       "&Εμφάνιση",
+       {{"&Μεγέθυνση", {}},
+        {"&Μορφή ", {}},
+        {"&Πλέγμα   ", {}},
+        {"Αλλαγές", Ctrl(Qt::Key_D)},
+        {"Επόμενη αλλαγή", QKeySequence(Qt::Key_F8)},
+        {"Προηγούμενη αλλαγή", QKeySequence(Qt::SHIFT | Qt::Key_F8)}}},
       {view->Size1, "&Μεγέθυνση", {{"&1x", {}}, {"&2x", {}}, {"&3x", {}}, {"&4x", {}}}},
       {view->Format1,
        "&Μορφή ",
@@ -419,6 +428,8 @@ TEST_F(OpenImageForm, ViewMenusHaveTheirCaptionsAndShortcuts) {
   }
   EXPECT_TRUE(view->Gridlines1->isCheckable());
   EXPECT_TRUE(view->Gridlines1->isChecked());
+  EXPECT_TRUE(view->Changes1->isCheckable());
+  EXPECT_FALSE(view->Changes1->isChecked());
 }
 
 TEST_F(OpenImageForm, SameFileTwiceGivesTwoIndependentBuffers) {

@@ -440,6 +440,21 @@ class MonkeySoak : public test::FormsTest {
     Allow(v, e.Offset, int64_t(e.Offset) + e.Length);
   }
 
+  void AllowEditorRedo() {
+    const TOpenImage* v = EditForm->OwnerView;
+    if (!v || v->Redo.UndoCount == 0) return;
+    const TTileUndoEntry& e = v->Redo.UndoStack[0];
+    Allow(v, e.Offset, int64_t(e.Offset) + e.Length);
+  }
+
+  // A revert writes the file's bytes over the selected cells still on the page.
+  void AllowRevert(const TChildForm* v) {
+    if (!v || !v->SelShown) return;
+    const CellRect cells = CellsOnPage(v->Selection(), v->Cols, v->Rows);
+    if (cells.Empty()) return;
+    Allow(v, v->CellOffset(cells.Left, cells.Top), v->CellOffset(cells.Right - 1, cells.Bottom - 1) + v->BytesPerTile);
+  }
+
   void AllowDropUndo() {
     const TWorkspace& m = *Workspace;
     if (m.DropUndoValid && m.DropUndoView)
@@ -810,6 +825,33 @@ class MonkeySoak : public test::FormsTest {
     }
   }
 
+  // The change marks, the walk over the changes, and the revert of a selection.
+  void Changes(Rng& rng) {
+    TChildForm* a = ViewBroughtForward(rng);
+    if (!a) return;
+    switch (rng.Below(4)) {
+      case 0:
+        Note() << "change marks";
+        Choose(a->Window1, a->Changes1);
+        break;
+      case 1:
+      case 2: {
+        const bool next = rng.Percent(50);
+        Note() << (next ? "next" : "previous") << " change";
+        if (rng.Percent(50))
+          QTest::keyClick(WindowOf(MainForm), Qt::Key_F8, next ? Qt::NoModifier : Qt::ShiftModifier);
+        else
+          Choose(a->Window1, next ? a->NextChange1 : a->PreviousChange1);
+        break;
+      }
+      default:
+        Note() << "revert selection";
+        AllowRevert(a);
+        Choose(a->Edit1, a->RevertSelection1);
+        break;
+    }
+  }
+
   void WindowMenu(Rng& rng) {
     ActivateMain();
     QAction* items[] = {MainForm->Tile1, MainForm->Cascade1, MainForm->ArrangeIcons1, MainForm->MinimizeAll1};
@@ -988,6 +1030,9 @@ class MonkeySoak : public test::FormsTest {
       name = "noext" + std::to_string(++counter_);
     } else if (kind < 9) {
       name = rng.Pick(images_);  // over an image, maybe one that is open
+      // Another open view's file is refused, by any name.
+      for (TChildForm* v : OpenViews())
+        if (v != a && NameOf(v->FileName) == name) effects_.ErrorsExpected = true;
     } else if (kind < 11) {
       name = rng.Percent(50) ? "folder.gb" : "missing/saved.gb";
       effects_.ErrorsExpected = true;
@@ -1033,6 +1078,14 @@ class MonkeySoak : public test::FormsTest {
     }
     if (!name.empty()) answer = QString::fromStdString(PathOf(name));
     test::Scripted().FileAnswers.push_back(answer);
+    // A palette file that is an open image's own file is refused, by any name.
+    std::vector<std::string> targets;
+    const bool asks = what == 2 || TChildForm::PaletteSaveName(a->PaletteFileName) != a->PaletteFileName;
+    if (!asks) targets.push_back(NameOf(a->PaletteFileName));
+    else if (answer) targets = {NameOf(TChildForm::PaletteSaveName(*answer)), name + ".VRP"};
+    for (TChildForm* v : OpenViews())
+      for (const std::string& t : targets)
+        if (NameOf(v->FileName) == t) effects_.ErrorsExpected = true;
     // Saving into an unwritable place is reported.
     if (a->PaletteFileName.contains(QStringLiteral("folder"))) effects_.ErrorsExpected = true;
     Note() << (what == 1 ? "palette save" : "palette save as ") << (what == 2 ? (answer ? name : "(cancel)") : "");
@@ -1068,10 +1121,11 @@ class MonkeySoak : public test::FormsTest {
     if (!EditForm->isVisible()) return OpenImage(rng);
     if (rng.Percent(50)) test::Activate(EditForm);
     QToolButton* buttons[] = {EditForm->SpeedButton1, EditForm->SpeedButton2, EditForm->SpeedButton3,
-                              EditForm->SpeedButton4};
-    const int i = rng.Below(4);
+                              EditForm->SpeedButton4, EditForm->SpeedButton5};
+    const int i = rng.Below(5);
     Note() << "editor button " << i + 1;
     if (i == 3) AllowEditorUndo();
+    else if (i == 4) AllowEditorRedo();
     else AllowEditorTile();
     hand_.Click(buttons[i], Qt::LeftButton, buttons[i]->rect().center());
   }
@@ -1247,6 +1301,7 @@ class MonkeySoak : public test::FormsTest {
         {"copy", 4, &MonkeySoak::Copy},             {"paste", 4, &MonkeySoak::Paste},
         {"block", 4, &MonkeySoak::MoveBlock},       {"undo drop", 2, &MonkeySoak::UndoDrop},
         {"view menus", 7, &MonkeySoak::ViewMenus},  {"window menu", 1, &MonkeySoak::WindowMenu},
+        {"changes", 3, &MonkeySoak::Changes},
         {"move window", 1, &MonkeySoak::MoveSubWindow}, {"scroll bar", 3, &MonkeySoak::ViewScrollBar},
         {"wheel", 2, &MonkeySoak::Wheel},           {"go-to", 2, &MonkeySoak::GoTo},
         {"export", 2, &MonkeySoak::Export},         {"import", 2, &MonkeySoak::Import},
@@ -1397,6 +1452,16 @@ class MonkeySoak : public test::FormsTest {
         continue;
       }
       ViewModel& m = known->second;
+      // Another view's save changes the file under this one, which then asks
+      // to read it again: a Yes makes it a view of the file as it is now.
+      const std::string shownFile = NameOf(v->FileName);
+      if (AskedToReload(v) && !v->Modified && files_.count(shownFile) && files_.at(shownFile) == now) {
+        m.Data = v->RomData;
+        m.FileExt = v->FileExt;
+        m.Shadow = m.LastSaved = now;
+        m.EditedSinceSave = false;
+        continue;
+      }
       if (v->RomData != m.Data) fail("the image buffer moved");
       const std::vector<Span> allowed = EditsOf(id);
       std::string outside = FirstDifference(now, m.Shadow, allowed);
@@ -1421,6 +1486,14 @@ class MonkeySoak : public test::FormsTest {
              FirstDifference(now, m.LastSaved, {}));
       if (now == m.LastSaved && v->Modified && !m.EditedSinceSave) fail("modified without an edit");
     }
+  }
+
+  static bool AskedToReload(const TChildForm* v) {
+    for (const auto& shown : test::Scripted().Messages)
+      if (shown.Text.startsWith(QStringLiteral("Το αρχείο '%1' άλλαξε στο δίσκο").arg(v->FileName)) &&
+          shown.Text.contains(QStringLiteral("Να ξαναδιαβαστεί;")))
+        return true;
+    return false;
   }
 
   void CheckToolWindows(const std::map<int, TChildForm*>& open, std::vector<std::string>& failures) const {
@@ -1492,7 +1565,7 @@ class MonkeySoak : public test::FormsTest {
     std::vector<std::string> failures;
     bool errorShown = false;
     for (const auto& shown : test::Scripted().Messages)
-      if (shown.Flags & MB_ICONERROR) {
+      if ((shown.Flags & MB_ICONMASK) == MB_ICONERROR) {
         errorShown = true;
         if (!effects_.ErrorsExpected)
           failures.push_back("an error was shown where none was expected: " + shown.Text.toStdString());
@@ -1598,6 +1671,8 @@ class MonkeySoak : public test::FormsTest {
         std::ostringstream report;
         report << "soak finding at step " << step << " (seed " << settings.Seed << "):\n";
         for (const std::string& f : failures) report << "  " << f << "\n";
+        for (const auto& shown : test::Scripted().Messages)
+          report << "  shown: " << shown.Text.toStdString() << "\n";
         report << "the last steps:\n";
         for (const std::string& s : recentSteps) report << "  " << s << "\n";
         report << "replay: VORBELLE_SOAK_SEED=" << settings.Seed << " VORBELLE_SOAK_ACTIONS=" << step + 1

@@ -51,6 +51,17 @@ Bytes RealTiles(size_t tiles, size_t from = 0x6000) {
   return Bytes(image.begin() + long(from), image.begin() + long(from + tiles * kTile));
 }
 
+// An LZ77 stream of literals only, as a game's careless packer may leave
+// it: any stream of the data fits in its room.
+Bytes LiteralLz77(const Bytes& data) {
+  Bytes s = test::Header(0x10, data.size());
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (i % 8 == 0) s.push_back(0);
+    s.push_back(data[i]);
+  }
+  return s;
+}
+
 // A stream written by the test's own encoders.
 Bytes StreamOf(Type type, const Bytes& data) {
   switch (type) {
@@ -191,7 +202,7 @@ class CompressedBlocks : public FormsTest {
 TEST_F(CompressedBlocks, F4AndShiftF4FindTheBlocksWrittenIntoARealImage) {
   const std::vector<Planted> planted = {
       Plant(0x0400, Type::Lz77, RealTiles(32)),
-      Plant(0x1000, Type::Huffman4, RealTiles(16, 0x7000)),
+      Plant(0x1000, Type::Huffman4, RealTiles(16, 0x6800)),
       // Past the last page start of an 8 x 8 page (0x1A78).
       Plant(0x1E00, Type::RunLength, RealTiles(8, 0x6400)),
   };
@@ -212,8 +223,8 @@ TEST_F(CompressedBlocks, F4AndShiftF4FindTheBlocksWrittenIntoARealImage) {
       {Qt::NoModifier, 0x400, FoundNote(planted[0])},
       {Qt::NoModifier, 0x1000, FoundNote(planted[1])},
       {Qt::NoModifier, 0x1A78, FoundNote(planted[2], clamped)},
-      // From the block on, not from the page: nothing after it, and the view stays.
-      {Qt::NoModifier, 0x1A78, QStringLiteral("Δεν βρέθηκε συμπιεσμένο μπλοκ από τη θέση 0x00001E01 ως το τέλος")},
+      // From the block's end on, not from the page: nothing after it, and the view stays.
+      {Qt::NoModifier, 0x1A78, QStringLiteral("Δεν βρέθηκε συμπιεσμένο μπλοκ από τη θέση 0x00001F06 ως το τέλος")},
       {Qt::ShiftModifier, 0x1000, FoundNote(planted[1])},
       {Qt::ShiftModifier, 0x400, FoundNote(planted[0])},
       {Qt::ShiftModifier, 0x400, QStringLiteral("Δεν βρέθηκε συμπιεσμένο μπλοκ πριν από τη θέση 0x00000400")},
@@ -256,6 +267,8 @@ TEST_F(CompressedBlocks, ALongSearchShowsItsProgressAndStopsAtEsc) {
   std::copy(far.Stream.begin(), far.Stream.end(), big.begin() + far.Offset);
   TChildForm* view = OpenGba(big);
   ASSERT_NE(view, nullptr);
+  // Past the real image's bytes: a run-length header there takes the zeros after it as its stream.
+  view->MoveTo(0x4000);
   const int32_t start = view->Offset;
 
   test::Scripted().TickStep = 1000;  // every reading of the clock is a second later
@@ -335,7 +348,9 @@ TEST_F(CompressedBlocks, EnterOpensTheFoundBlockAsAViewOfItsOwn) {
 // stream, which decodes to exactly the stroke; the parent is modified, its
 // page shows the new bytes and its journal has them.
 TEST_F(CompressedBlocks, AStrokeSavedGoesIntoTheParentAsANewStream) {
-  const Planted p = Plant(0x0400, Type::Lz77, RealTiles(32));
+  // Room to spare: a one-pixel edit can make the tightest stream a byte longer.
+  Planted p = Plant(0x0400, Type::Lz77, RealTiles(32));
+  p.Stream = LiteralLz77(p.Tiles);
   const Bytes image = With({p});
   TChildForm* parent = OpenGba(image);
   ASSERT_NE(parent, nullptr);
@@ -355,7 +370,7 @@ TEST_F(CompressedBlocks, AStrokeSavedGoesIntoTheParentAsANewStream) {
 
   TakeKeys(block);
   QTest::keyClick(block, Qt::Key_S, Qt::ControlModifier);
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(Messages().empty()) << Messages().front().Text.toStdString();
   EXPECT_FALSE(block->Modified);
   EXPECT_EQ(test::ShownCaption(block), QStringLiteral("arm.gba: μπλοκ lz77 στη θέση 0x00000400"));
 
@@ -560,7 +575,8 @@ TEST_F(CompressedBlocks, ClosingTheParentAsksItsBlockViewFirst) {
 // longer decodes; a modified one keeps its edits and says so once; either
 // way the next save asks before it writes over the change.
 TEST_F(CompressedBlocks, AWriteOverTheStreamByAnotherWindowIsNeverSilentlyStale) {
-  const Planted p = Plant(0x0400, Type::Lz77, RealTiles(32));
+  Planted p = Plant(0x0400, Type::Lz77, RealTiles(32));
+  p.Stream = LiteralLz77(p.Tiles);  // room for the block view's saves
   const Bytes image = With({p});
   // The parent's page starts at the stream: its byte 5, the first literal, is
   // pixels (2, 1) and (3, 1) of cell (0, 0); its byte 0, the type, pixel (0, 0).
