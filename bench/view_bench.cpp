@@ -123,8 +123,9 @@ void PageSteps(benchmark::State& state, bool marked) {
   if (marked) {
     // Every byte differs from the file, written and announced once, unjournalled.
     view->Journal.reset();
-    for (int32_t i = 0; i < view->RomSize; ++i) view->RomData[i] = uint8_t(~view->RomData[i]);
-    Workspace->TilesWritten(view, 0, view->RomSize);
+    Workspace->Write(view, 0, view->RomSize, [&] {
+      for (int32_t i = 0; i < view->RomSize; ++i) view->RomData[i] = uint8_t(~view->RomData[i]);
+    });
     view->Changes1->trigger();
     Settle();
     if (!view->Changes1->isChecked() || view->Changes.DifferingBytes() != view->RomSize)

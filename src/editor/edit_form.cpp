@@ -160,12 +160,11 @@ void TEditForm::CommitTile() {
   ShowRedo();
 
   SetEncodeFormat(TileBitmap, TileFormat);
-  EncodeTiles(TileBitmap, tile);
-  OwnerView->Modified = true;
   // The view's page and the arranger's cells hear of it; the editor already
   // shows these pixels.
+  OwnerView->Modified = true;
   committing_ = true;
-  Workspace->TilesWritten(OwnerView, TileOffset, TileOffset + BytesPerTile);
+  Workspace->Write(OwnerView, TileOffset, TileOffset + BytesPerTile, [&] { EncodeTiles(TileBitmap, tile); });
   committing_ = false;
 }
 

@@ -3,9 +3,19 @@
 #include <algorithm>
 
 namespace vorbelle {
+namespace {
 
-void FixGameBoyChecksum(std::span<uint8_t> image) {
-  if (image.size() < 0x150) return;
+constexpr HeaderFixBytes kGameBoyWord{0x14E, 2};
+constexpr HeaderFixBytes kGbaBytes{0xBD, 3};
+
+// The stored bytes of a fix as it leaves them, worked out without writing.
+struct FixedBytes {
+  HeaderFixBytes Where;  // Count 0: the image is too short for the fix
+  uint8_t Bytes[3] = {};
+};
+
+FixedBytes GameBoyFix(std::span<const uint8_t> image) {
+  if (image.size() < 0x150) return {};
   // The cartridge sums whole 32 KiB banks only, and never more than 0x0FFF8000 bytes.
   const size_t summed = image.size() & size_t{0x0FFF8000};
   uint16_t sum = 0;
@@ -13,40 +23,58 @@ void FixGameBoyChecksum(std::span<uint8_t> image) {
   // The stored word is not part of its own sum; its old bytes go out even when
   // they lie outside the summed banks.
   sum = uint16_t(sum - image[0x14E] - image[0x14F]);
-  image[0x14E] = uint8_t(sum >> 8);
-  image[0x14F] = uint8_t(sum);
+  return {kGameBoyWord, {uint8_t(sum >> 8), uint8_t(sum)}};
 }
 
-void FixGbaChecksum(std::span<uint8_t> image) {
-  if (image.size() < 0xC0) return;
+FixedBytes GbaFix(std::span<const uint8_t> image) {
+  if (image.size() < 0xC0) return {};
   uint8_t header = 0;
   for (size_t i = 0xA0; i <= 0xBC; ++i) header = uint8_t(header + image[i]);
-  image[0xBD] = uint8_t((header ^ 0xFF) + 0xE8);
-  // Summed after the complement, so the new 0xBD counts.
+  const uint8_t complement = uint8_t((header ^ 0xFF) + 0xE8);
+  // Summed after the complement, so the new 0xBD counts; the stored word is not part of its own sum.
   uint16_t sum = 0;
   for (const uint8_t b : image) sum = uint16_t(sum + b);
-  sum = uint16_t(sum - image[0xBE] - image[0xBF]);
-  image[0xBE] = uint8_t(sum);
-  image[0xBF] = uint8_t(sum >> 8);
+  sum = uint16_t(sum - image[0xBD] + complement - image[0xBE] - image[0xBF]);
+  return {kGbaBytes, {complement, uint8_t(sum), uint8_t(sum >> 8)}};
 }
 
+FixedBytes FixOf(std::string_view upperExt, std::span<const uint8_t> image) {
+  const HeaderFixBytes where = HeaderFixBytesOf(upperExt);
+  if (where.Count == 0) return {};
+  return where.First == kGbaBytes.First ? GbaFix(image) : GameBoyFix(image);
+}
+
+void Store(const FixedBytes& fixed, std::span<uint8_t> image) {
+  std::copy_n(fixed.Bytes, fixed.Where.Count, image.begin() + ptrdiff_t(fixed.Where.First));
+}
+
+bool Differs(const FixedBytes& fixed, std::span<const uint8_t> image) {
+  return fixed.Where.Count > 0 &&
+         !std::equal(fixed.Bytes, fixed.Bytes + fixed.Where.Count, image.begin() + ptrdiff_t(fixed.Where.First));
+}
+
+}  // namespace
+
+void FixGameBoyChecksum(std::span<uint8_t> image) { Store(GameBoyFix(image), image); }
+
+void FixGbaChecksum(std::span<uint8_t> image) { Store(GbaFix(image), image); }
+
 HeaderFixBytes HeaderFixBytesOf(std::string_view upperExt) {
-  if (upperExt == ".GB" || upperExt == ".GBC") return {0x14E, 2};
-  if (upperExt == ".GBA") return {0xBD, 3};
+  if (upperExt == ".GB" || upperExt == ".GBC") return kGameBoyWord;
+  if (upperExt == ".GBA") return kGbaBytes;
   return {};
+}
+
+bool HeaderFixChanges(std::string_view upperExt, std::span<const uint8_t> image) {
+  return Differs(FixOf(upperExt, image), image);
 }
 
 bool ApplyHeaderFix(std::string_view upperExt, std::span<uint8_t> image) {
   // Each fix writes only its stored bytes: those tell whether anything changed.
-  const HeaderFixBytes stored = HeaderFixBytesOf(upperExt);
-  if (stored.Count == 0 || image.size() < stored.First + stored.Count) return false;
-  uint8_t before[3];
-  std::copy_n(image.begin() + ptrdiff_t(stored.First), stored.Count, before);
-  if (stored.First == 0xBD)
-    FixGbaChecksum(image);
-  else
-    FixGameBoyChecksum(image);
-  return !std::equal(before, before + stored.Count, image.begin() + ptrdiff_t(stored.First));
+  const FixedBytes fixed = FixOf(upperExt, image);
+  if (!Differs(fixed, image)) return false;
+  Store(fixed, image);
+  return true;
 }
 
 }  // namespace vorbelle

@@ -25,6 +25,10 @@ struct HeaderFixBytes {
 // extension that has no fix.
 HeaderFixBytes HeaderFixBytesOf(std::string_view upperExt);
 
+// Whether the fix of the upper-cased extension would change a byte of the
+// image; it reads the image and writes nothing.
+bool HeaderFixChanges(std::string_view upperExt, std::span<const uint8_t> image);
+
 // Applies the fix that the upper-cased extension at opening selects (".GB",
 // ".GBC", ".GBA"); any other extension, or none, changes nothing. True when
 // a byte of the image changed (only HeaderFixBytesOf's can).

@@ -275,9 +275,17 @@ bool TChildForm::SaveBlock() {
                  kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
   // The room stays that of the stream the view was read from, however short
-  // the streams written since.
-  const BlockWrite written =
-      WriteBackBlock(BlockParent->Bytes(), Block->Offset, Block->Type, Block->Length, Bytes());
+  // the streams written since. Made in a copy of the room first: the
+  // parent's bytes change only through the road, and only when it fits.
+  const std::span<uint8_t> parentBytes = BlockParent->Bytes();
+  const int64_t room = StreamRoom(int64_t(parentBytes.size()), Block->Offset, Block->Length);
+  std::vector<uint8_t> stream;
+  BlockWrite written;
+  written.Error = BlockWriteError::OutsideImage;  // the image no longer reaches the block
+  if (room > 0) {
+    stream.assign(parentBytes.begin() + Block->Offset, parentBytes.begin() + Block->Offset + room);
+    written = WriteBackBlock(stream, 0, Block->Type, Block->Length, Bytes());
+  }
   if (written.Error != BlockWriteError::None) {
     MessageBox(QStringLiteral("Πρόβλημα: το %1 δεν γράφτηκε στο '%2': %3.")
                    .arg(BlockName(*Block), image,
@@ -289,8 +297,9 @@ bool TChildForm::SaveBlock() {
   // Through the road: the parent's page, journal and caption follow.
   BlockParent->Modified = true;
   writingBack_ = true;
-  Workspace->TilesWritten(BlockParent, Block->Offset,
-                          Block->Offset + std::min(PaddedStreamLength(written.Length), written.Room));
+  const int64_t end = Block->Offset + std::min(PaddedStreamLength(written.Length), written.Room);
+  Workspace->Write(BlockParent, Block->Offset, end,
+                   [&] { std::copy(stream.begin(), stream.begin() + (end - Block->Offset), parentBytes.begin() + Block->Offset); });
   writingBack_ = false;
   Modified = false;
   TakeBytesAsTheFile();  // the stream holds them now: nothing differs from it

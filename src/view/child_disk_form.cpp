@@ -130,7 +130,7 @@ void TChildForm::ReplaceBytes(ImageBytes bytes) {
   LayoutView();
   // Announced as a write of every byte, but not journaled: these bytes are no edit.
   std::unique_ptr<TJournal> journal = std::move(Journal);
-  Workspace->TilesWritten(this, 0, RomSize);
+  Workspace->BytesReplaced(this);
   Journal = std::move(journal);
   ShowModified();
 }
@@ -159,13 +159,14 @@ void TChildForm::RecoverUnsavedEdits() {
     MoveJournalAside(NativeName(FileName));
     return;
   }
-  ApplyRecords(read.Records, Bytes());
-  Modified = true;
-  // Announced as the edits they were: journaled again, as if just made, so a
-  // second crash keeps them too (the old journal goes aside as this one
+  // Written as the edits they were, in their order (all lie inside the image,
+  // or they would not have been counted): journaled again, as if just made,
+  // so a second crash keeps them too (the old journal goes aside as this one
   // begins), and shown as changes from the file.
+  Modified = true;
   for (const TJournalRecord& r : read.Records)
-    Workspace->TilesWritten(this, r.Offset, r.Offset + int64_t(r.Bytes.size()));
+    Workspace->Write(this, r.Offset, r.Offset + int64_t(r.Bytes.size()),
+                     [&] { std::copy(r.Bytes.begin(), r.Bytes.end(), RomData + r.Offset); });
 }
 
 void TChildForm::FileWritten(const QString& name) {

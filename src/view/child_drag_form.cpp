@@ -35,9 +35,8 @@ void TChildForm::FormDragDrop(int x, int y) {
   // Through the colour indexes into this view's format: a shallower format
   // keeps their low bits.
   SetEncodeFormat(ws.DragTile, TileFormat);
-  EncodeTiles(ws.DragTile, RomData + o);
   Modified = true;
-  ws.TilesWritten(this, o, o + BytesPerTile);
+  ws.Write(this, o, o + BytesPerTile, [&] { EncodeTiles(ws.DragTile, RomData + o); });
 }
 
 void TChildForm::Undodrop1Click() {

@@ -242,10 +242,11 @@ void TChildForm::RevertSelection1Click() {
     return;
   }
   const std::span<const uint8_t> file = Changes.Baseline();
-  for (const ByteRange& r : runs)
-    std::copy(file.begin() + r.Begin, file.begin() + r.End, RomData + r.Begin);
   Modified = true;
-  Workspace->TilesWritten(this, runs.front().Begin, runs.back().End);
+  Workspace->Write(this, runs.front().Begin, runs.back().End, [&] {
+    for (const ByteRange& r : runs)
+      std::copy(file.begin() + r.Begin, file.begin() + r.End, RomData + r.Begin);
+  });
 }
 
 }  // namespace vorbelle

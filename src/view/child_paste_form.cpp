@@ -94,15 +94,16 @@ bool TChildForm::CommitPaste() {
   const int64_t at = CellOffset(PasteCol, PasteRow);
   // What the block overwrites is kept, however much: "&Αναίρεση" takes it back.
   const TTileBitmap& block = PastePanel->Block;
-  const bool undoKept = Workspace->KeepBlockUndo(
-      this, BlockRuns(block.ColCount, block.RowCount, BytesPerTile, at, Cols, RomSize));
-  const ByteRange written = EncodeBlockAt(PastePanel->Block, TileFormat, Bytes(), at, Cols);
-  EndPlacing();
+  const std::vector<ByteRange> runs = BlockRuns(block.ColCount, block.RowCount, BytesPerTile, at, Cols, RomSize);
+  const bool undoKept = Workspace->KeepBlockUndo(this, runs);
   Modified = true;
-  ShowModified();  // also when no tile of the block lay inside the image
   // Announced: the page, the tile editor and the arranger's cells show the
   // pasted pixels, so that none of them writes the old ones back over them.
-  Workspace->TilesWritten(this, written.Begin, written.End);
+  if (!runs.empty())
+    Workspace->Write(this, runs.front().Begin, runs.back().End,
+                     [&] { EncodeBlockAt(PastePanel->Block, TileFormat, Bytes(), at, Cols); });
+  EndPlacing();
+  ShowModified();  // also when no tile of the block lay inside the image
   return undoKept;
 }
 

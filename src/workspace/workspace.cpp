@@ -98,12 +98,23 @@ void TWorkspace::EndDropUndo() {
   std::vector<uint8_t>().swap(DropUndoBytes);
 }
 
-void TWorkspace::TilesWritten(TOpenImage* view, int64_t begin, int64_t end) {
-  if (!view) return;
+bool TWorkspace::Clip(const TOpenImage* view, int64_t& begin, int64_t& end) {
+  if (!view) return false;
   begin = std::max<int64_t>(begin, 0);
   end = std::min<int64_t>(end, view->RomSize);
-  if (begin >= end) return;
+  return begin < end;
+}
+
+void TWorkspace::Write(TOpenImage* view, int64_t begin, int64_t end, const std::function<void()>& write) {
+  if (!Clip(view, begin, end)) return;
+  emit BytesAboutToChange(view, begin, end);
+  write();
   emit TileBytesChanged(view, begin, end);
+}
+
+void TWorkspace::BytesReplaced(TOpenImage* view) {
+  int64_t begin = 0, end = view ? view->RomSize : 0;
+  if (Clip(view, begin, end)) emit TileBytesChanged(view, begin, end);
 }
 
 void TWorkspace::RestoreBytes(TOpenImage* view, int64_t offset, std::span<const uint8_t> old) {
@@ -121,18 +132,22 @@ void TWorkspace::RestoreRuns(TOpenImage* view, std::span<const ByteRange> runs,
   }
   if (total != old.size()) return;
   int64_t begin = view->RomSize, end = 0;
-  const uint8_t* from = old.data();
-  for (const ByteRange& r : runs) {
-    const size_t length = size_t(r.End - r.Begin);
-    if (length == 0) continue;
-    uint8_t* at = view->RomData + r.Begin;
-    if (std::memcmp(at, from, length) != 0) view->Modified = true;
-    std::memcpy(at, from, length);
-    from += length;
-    begin = std::min(begin, r.Begin);
-    end = std::max(end, r.End);
-  }
-  TilesWritten(view, begin, end);
+  for (const ByteRange& r : runs)
+    if (r.End > r.Begin) {
+      begin = std::min(begin, r.Begin);
+      end = std::max(end, r.End);
+    }
+  Write(view, begin, end, [&] {
+    const uint8_t* from = old.data();
+    for (const ByteRange& r : runs) {
+      const size_t length = size_t(r.End - r.Begin);
+      if (length == 0) continue;
+      uint8_t* at = view->RomData + r.Begin;
+      if (std::memcmp(at, from, length) != 0) view->Modified = true;
+      std::memcpy(at, from, length);
+      from += length;
+    }
+  });
 }
 
 void TWorkspace::CloseView(TOpenImage* view) {

@@ -4,14 +4,16 @@
 //
 // It holds the window the tool windows serve (ActiveView), the tile clipboard,
 // the single-tile drag and the undo of the last block written onto a view (a
-// drop, a placed paste or picture, a revert). A window that writes
-// image bytes calls TilesWritten (or RestoreBytes, which writes too), and
-// every window that shows those bytes hears TileBytesChanged; nobody keeps a
+// drop, a placed paste or picture, a revert). A window writes image bytes
+// only through Write (or RestoreBytes, which writes too): the view hears
+// BytesAboutToChange while its bytes are still as they were, and every window
+// that shows them hears TileBytesChanged once they are written; nobody keeps a
 // copy of another window's state, so no order of activation, press or write
 // can leave a stale one. Knows no widgets.
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -72,9 +74,14 @@ class TWorkspace : public QObject {
   void EndDropUndo();
 
   // --- the road for image bytes ---
-  // Bytes [begin, end) of the view's image have been written: announces them,
-  // clipped to the image. Every writer of image bytes calls it.
-  void TilesWritten(TOpenImage* view, int64_t begin, int64_t end);
+  // Writes bytes [begin, end) of the view's image with `write`, which touches
+  // no byte outside them: announced before, clipped to the image, while the
+  // bytes are still the old ones, and after. Every writer of image bytes
+  // writes through it.
+  void Write(TOpenImage* view, int64_t begin, int64_t end, const std::function<void()>& write);
+  // The view's image holds other bytes as a whole (read again from its file):
+  // no edit, so announced only after, as a write of every byte.
+  void BytesReplaced(TOpenImage* view);
   // Puts old bytes back at offset, as an undo does, and announces them. It
   // never clears Modified, and sets it when the bytes change (after a save,
   // closing must ask again). Nothing when they do not lie inside the image.
@@ -90,12 +97,17 @@ class TWorkspace : public QObject {
 
  signals:
   void ActiveViewChanged(TPaletteTarget* target);
+  // Bytes [begin, end) of the view's image are about to be written; they are still the old ones.
+  void BytesAboutToChange(TOpenImage* view, int64_t begin, int64_t end);
+  // Bytes [begin, end) of the view's image have been written.
   void TileBytesChanged(TOpenImage* view, int64_t begin, int64_t end);
   void ViewClosing(TOpenImage* view);
   void ClipboardChanged();
 
  private:
   TPaletteTarget* activeView_ = nullptr;
+  // [begin, end) clipped to the view's image; false when nothing of it is left.
+  static bool Clip(const TOpenImage* view, int64_t& begin, int64_t& end);
 };
 
 extern TWorkspace* Workspace;

@@ -183,7 +183,8 @@ TEST(HeaderFix, RealGbaImagesKeepTheirComplementAndGetTheirWord) {
 }
 
 // A save whose fix changed the image must leave the view modified should the
-// write fail, so the fix tells whether it changed a byte.
+// write fail, so the fix tells whether it changed a byte; and the save asks
+// first, without writing, whether it would.
 TEST(HeaderFix, TellsWhetherItChangedAByte) {
   const struct {
     const char* ext;
@@ -201,9 +202,12 @@ TEST(HeaderFix, TellsWhetherItChangedAByte) {
     SCOPED_TRACE(std::string(c.ext) + " " + std::to_string(c.size));
     Bytes image = test::RandomBytes(c.size, 9);
     const Bytes original = image;
+    EXPECT_EQ(HeaderFixChanges(c.ext, image), c.first);
+    EXPECT_EQ(image, original);
     EXPECT_EQ(ApplyHeaderFix(c.ext, image), c.first);
     EXPECT_EQ(image != original, c.first);
     const Bytes once = image;
+    EXPECT_EQ(HeaderFixChanges(c.ext, image), c.second);
     EXPECT_EQ(ApplyHeaderFix(c.ext, image), c.second);
     EXPECT_EQ(image != once, c.second);
   }

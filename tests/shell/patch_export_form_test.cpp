@@ -36,11 +36,10 @@ class PatchExportForm : public FormsTest {
     ProcessEvents();
     return v;
   }
-  // A byte changed as every writer changes one: written, then announced.
+  // A byte changed as every writer changes one: through the road.
   static void Write(TChildForm* v, int64_t at, uint8_t value) {
-    v->RomData[at] = value;
     v->Modified = true;
-    Workspace->TilesWritten(v, at, at + 1);
+    Workspace->Write(v, at, at + 1, [&] { v->RomData[at] = value; });
   }
   // Answers the dialog with name (relative to the test's folder) and exports.
   void Export(const std::string& name) {

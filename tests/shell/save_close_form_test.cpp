@@ -44,9 +44,8 @@ void ExpectSaveError(const ScriptedPlatform::ShownMessage& m, const QString& pat
 
 // Changes one byte of the image, as any edit would: marks the view and announces the byte.
 void Edit(TChildForm* view, int32_t offset = 0x180) {
-  view->RomData[offset] ^= 0x5A;
   view->Modified = true;
-  Workspace->TilesWritten(view, offset, offset + 1);
+  Workspace->Write(view, offset, offset + 1, [&] { view->RomData[offset] ^= 0x5A; });
 }
 
 class SaveCloseTest : public FormsTest {

@@ -256,9 +256,8 @@ TEST_F(ChangeMarksForm, TheStatusBarCountsTheBytesThatDiffer) {
     return n;
   };
   EXPECT_EQ(expectCount("opening"), 0);
-  // One byte, written as a writer does: the bytes, then the announcement.
-  v->RomData[kGbStart + 5] ^= 0x10;
-  Workspace->TilesWritten(v, kGbStart + 5, kGbStart + 6);
+  // One byte, written as a writer does: through the road.
+  Workspace->Write(v, kGbStart + 5, kGbStart + 6, [&] { v->RomData[kGbStart + 5] ^= 0x10; });
   EXPECT_EQ(expectCount("one byte"), 1);
   mouse.Drag(v, Cell(v, 9, 9), v, Cell(v, 2, 3));
   expectCount("a drop");
@@ -287,8 +286,7 @@ TEST_F(ChangeMarksForm, NextAndPreviousVisitEveryChangedTileAcrossPagesAndStopAt
   const int32_t tiles[] = {kGbStart + 2 * row + 3 * 16, kGbStart + 2 * kGbPage + 1 * 16,
                            kGbStart + 2 * kGbPage + 9 * row + 7 * 16, kGbStart + 4 * kGbPage - 16};
   for (int32_t t : tiles) {
-    v->RomData[t + 7] ^= 0xFF;
-    Workspace->TilesWritten(v, t + 7, t + 8);
+    Workspace->Write(v, t + 7, t + 8, [&] { v->RomData[t + 7] ^= 0xFF; });
   }
   struct Step {
     Qt::KeyboardModifiers modifiers;
@@ -337,8 +335,9 @@ TEST_F(ChangeMarksForm, TheWalkFollowsTheTilesThePageShows) {
   ASSERT_NE(v, nullptr);
   ShowMarks(v);
   const int32_t changed = kGbStart + 3 * 16;  // tile 3 of the first row, all 16 bytes
-  for (int i = 0; i < 16; ++i) v->RomData[changed + i] ^= 0x0F;
-  Workspace->TilesWritten(v, changed, changed + 16);
+  Workspace->Write(v, changed, changed + 16, [&] {
+    for (int i = 0; i < 16; ++i) v->RomData[changed + i] ^= 0x0F;
+  });
   Type(v, Qt::Key_Right, Qt::ControlModifier);  // one byte on: every tile starts a byte later
   ASSERT_EQ(v->Offset, kGbStart + 1);
   EXPECT_EQ(OutlinedCells(v), (Cells{{2, 0}, {3, 0}}));  // both hold bytes of the changed one

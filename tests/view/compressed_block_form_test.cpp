@@ -519,14 +519,12 @@ TEST_F(CompressedBlocks, ClosingTheParentAsksItsBlockViewFirst) {
     Bytes edited = p.Tiles;
     if (c.blockEdited) {
       edited[40] ^= 0x33;
-      block->RomData[40] = edited[40];
       block->Modified = true;
-      Workspace->TilesWritten(block, 40, 41);
+      Workspace->Write(block, 40, 41, [&] { block->RomData[40] = edited[40]; });
     }
     if (c.parentEdited) {  // far from the stream
-      parent->RomData[0x2000] ^= 0x5A;
       parent->Modified = true;
-      Workspace->TilesWritten(parent, 0x2000, 0x2001);
+      Workspace->Write(parent, 0x2000, 0x2001, [&] { parent->RomData[0x2000] ^= 0x5A; });
     }
     const Bytes parentBefore = test::RomBytes(parent);
     for (int a : c.answers) test::Scripted().MessageAnswers.push_back(a);
