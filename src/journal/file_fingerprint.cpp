@@ -61,19 +61,25 @@ bool HashFile(FileSystem& fs, const std::string& path, int64_t size, uint64_t& h
 
 }  // namespace
 
-TFileFingerprint FingerprintOf(const struct stat& st, const timespec& takenAt, std::span<const uint8_t> bytes) {
+TFileFingerprint FingerprintOf(const struct stat& st, const timespec& takenAt) {
   TFileFingerprint f;
   f.Device = uint64_t(st.st_dev);
   f.Inode = uint64_t(st.st_ino);
   f.Size = int64_t(st.st_size);
   f.ModifiedAt = st.st_mtim;
   f.ChangedAt = st.st_ctim;
-  f.Hash = HashBytes(bytes);
   f.Racy = Racy(st, takenAt);
   return f;
 }
 
-TFileFingerprint FingerprintOfWritten(const std::string& path, std::span<const uint8_t> bytes, FileSystem* fs) {
+TFileFingerprint FingerprintOf(const struct stat& st, const timespec& takenAt, std::span<const uint8_t> bytes) {
+  TFileFingerprint f = FingerprintOf(st, takenAt);
+  f.Hash = HashBytes(bytes);
+  f.HashKnown = true;
+  return f;
+}
+
+TFileFingerprint FingerprintOfFile(const std::string& path, FileSystem* fs) {
   FileSystem& files = fs ? *fs : CurrentFileSystem();
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
@@ -83,10 +89,20 @@ TFileFingerprint FingerprintOfWritten(const std::string& path, std::span<const u
     none.Size = -1;
     return none;
   }
-  return FingerprintOf(st, now, bytes);
+  return FingerprintOf(st, now);
 }
 
-TDiskCheck CheckOnDisk(const std::string& path, const TFileFingerprint& known, FileSystem* fs) {
+TFileFingerprint FingerprintOfWritten(const std::string& path, std::span<const uint8_t> bytes, FileSystem* fs) {
+  TFileFingerprint f = FingerprintOfFile(path, fs);
+  if (f.Size >= 0) {
+    f.Hash = HashBytes(bytes);
+    f.HashKnown = true;
+  }
+  return f;
+}
+
+TDiskCheck CheckOnDisk(const std::string& path, const TFileFingerprint& known, FileSystem* fs,
+                       const std::function<uint64_t()>& knownHash) {
   FileSystem& files = fs ? *fs : CurrentFileSystem();
   TDiskCheck check;
   timespec now{};
@@ -116,9 +132,17 @@ TDiskCheck CheckOnDisk(const std::string& path, const TFileFingerprint& known, F
   // Same size and time, but another inode or a status change since (or the
   // times could not tell): only the bytes can say. One that cannot be read
   // cannot be shown to be the same.
+  if (!known.HashKnown) {
+    if (!knownHash) {
+      check.State = TDiskState::Changed;
+      return check;
+    }
+    check.Now.Hash = knownHash();
+    check.Now.HashKnown = true;
+  }
   uint64_t hash = 0;
   const bool read = HashFile(files, path, known.Size, hash);
-  check.State = read && hash == known.Hash ? TDiskState::Unchanged : TDiskState::Changed;
+  check.State = read && hash == check.Now.Hash ? TDiskState::Unchanged : TDiskState::Changed;
   check.Now.Racy = Racy(st, now);
   return check;
 }

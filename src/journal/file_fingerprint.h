@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -20,7 +21,10 @@ struct TFileFingerprint {
   int64_t Size = 0;
   timespec ModifiedAt{};  // the modification time, which any program may set back
   timespec ChangedAt{};   // the status change time, which every write and touch moves and nobody sets
-  uint64_t Hash = 0;      // HashBytes of the file's bytes
+  uint64_t Hash = 0;      // HashBytes of the file's bytes, once HashKnown
+  // The bytes are hashed when first needed, not when the file is read: an
+  // image that is opened and only looked at never costs a pass over it.
+  bool HashKnown = false;
   // The file was written so shortly before it was looked at that a write in
   // the same tick of the file system's clock would leave both times as they
   // are: the next check compares the bytes.
@@ -29,6 +33,13 @@ struct TFileFingerprint {
 
 // The fingerprint of a file seen as st (looked at no earlier than takenAt) whose bytes are bytes.
 TFileFingerprint FingerprintOf(const struct stat& st, const timespec& takenAt, std::span<const uint8_t> bytes);
+// The same without its bytes' hash (HashKnown false), for whoever holds the
+// bytes and hashes them when the hash is first needed.
+TFileFingerprint FingerprintOf(const struct stat& st, const timespec& takenAt);
+
+// The fingerprint, without its bytes' hash, of the file at path as it is
+// now, or nothing (Size -1) when it cannot be looked at.
+TFileFingerprint FingerprintOfFile(const std::string& path, FileSystem* fs = nullptr);
 
 // The fingerprint of the file at path that was just written with bytes, or
 // nothing (Size -1) when it cannot be looked at.
@@ -52,7 +63,10 @@ struct TDiskCheck {
 
 // Whether the file at path is still the one the fingerprint describes. Costs
 // one stat; the file is read and hashed only when its size and modification
-// time agree but its inode or status change time moved (or the fingerprint is racy).
-TDiskCheck CheckOnDisk(const std::string& path, const TFileFingerprint& known, FileSystem* fs = nullptr);
+// time agree but its inode or status change time moved (or the fingerprint is
+// racy), and then a fingerprint whose hash is not known yet asks knownHash
+// for it (without one, the file cannot be shown to be the same).
+TDiskCheck CheckOnDisk(const std::string& path, const TFileFingerprint& known, FileSystem* fs = nullptr,
+                       const std::function<uint64_t()>& knownHash = {});
 
 }  // namespace vorbelle

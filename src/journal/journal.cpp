@@ -13,7 +13,10 @@
 namespace vorbelle {
 
 TJournal::TJournal(const std::string& imagePath, const TFileFingerprint& base, FileSystem* fs)
-    : fs_(fs ? *fs : CurrentFileSystem()), imagePath_(AbsoluteImagePath(imagePath)), base_(BaseOf(base)) {}
+    : fs_(fs ? *fs : CurrentFileSystem()),
+      imagePath_(AbsoluteImagePath(imagePath)),
+      base_(BaseOf(base)),
+      baseHashKnown_(base.HashKnown) {}
 
 TJournal::~TJournal() {
   StopSyncing(true);
@@ -92,7 +95,7 @@ bool TJournal::Append(int64_t offset, std::span<const uint8_t> bytes) {
     if (fault_ != TJournalFault::None) return false;
   }
   if (bytes.empty()) return true;
-  if (offset < 0 || offset > base_.Size || int64_t(bytes.size()) > base_.Size - offset) {
+  if (offset < 0 || offset > base_.Size || int64_t(bytes.size()) > base_.Size - offset || !baseHashKnown_) {
     Fail(TJournalFault::OutOfImage, 0);
     return false;
   }
@@ -224,9 +227,15 @@ int TJournal::Discard() {
   return err;
 }
 
+void TJournal::KnowBaseHash(uint64_t hash) {
+  base_.Hash = hash;
+  baseHashKnown_ = true;
+}
+
 void TJournal::Rebase(const TFileFingerprint& saved) {
   Discard();
   base_ = BaseOf(saved);
+  baseHashKnown_ = saved.HashKnown;
   folderText_.clear();
   const std::lock_guard lock(mutex_);
   fault_ = TJournalFault::None;

@@ -29,7 +29,7 @@ enum class TJournalFault {
   Create,    // the journal file could not be made
   Write,     // a record could not be written; nothing after it will be
   Sync,      // the records could not be made durable
-  OutOfImage, // an edit outside the image's bytes (a caller's mistake)
+  OutOfImage, // an edit outside the image's bytes, or before its base is known (a caller's mistake)
 };
 
 class TJournal {
@@ -42,7 +42,9 @@ class TJournal {
   static constexpr size_t kGroupBytes = size_t(1) << 20;
 
   // The journal of the image at imagePath (made absolute), whose file is base.
-  // Nothing is written before the first Append.
+  // Nothing is written before the first Append. A base whose hash is not
+  // known yet is told it (KnowBaseHash) before the first Append, which is
+  // refused until then: a journal never names a file it cannot recognise.
   TJournal(const std::string& imagePath, const TFileFingerprint& base, FileSystem* fs = nullptr);
   // Makes what was appended durable and closes the file, which stays: a view
   // that closes cleanly calls Discard first.
@@ -66,6 +68,8 @@ class TJournal {
   // The image was saved as saved: the journal is removed, the next edit
   // begins one against the new file, and an earlier failure is forgotten.
   void Rebase(const TFileFingerprint& saved);
+  // The hash of the base's bytes, worked out after the journal was made or rebased.
+  void KnowBaseHash(uint64_t hash);
 
   // The first failure, and its errno (0 for Folder, InUse and OutOfImage).
   TJournalFault Fault() const;
@@ -106,6 +110,7 @@ class TJournal {
   FileSystem& fs_;
   std::string imagePath_;
   TJournalBase base_;
+  bool baseHashKnown_ = false;
   std::string folder_;
   std::string folderText_;
   std::string filePath_;

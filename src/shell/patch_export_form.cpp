@@ -54,9 +54,10 @@ bool TChildForm::ExportPatch(const QString& name, PatchKind kind) {
                kCaption, MB_OK | MB_ICONERROR);
     return false;
   };
+  if (Changes.Lost()) return refuse(QStringLiteral("δεν υπάρχει αρκετή μνήμη για τα bytes του αρχείου όπως ήταν"));
   PatchResult made;
   try {
-    made = MakePatch(Changes.Baseline(), BytesASaveWrites(), kind);
+    made = MakePatch(FileBytes(), BytesASaveWrites(), kind);
   } catch (const std::bad_alloc&) {
     made.Error = PatchError::NoMemory;
   }
@@ -74,7 +75,7 @@ void TMainForm::ExportPatch1Click() {
   TChildForm* view = ActiveMDIChild();
   if (!view || SaveRunning()) return;
   // A patch that changes nothing is most likely asked for after a save.
-  if (std::ranges::equal(view->BytesASaveWrites(), view->Changes.Baseline()) &&
+  if (!view->Changes.Lost() && std::ranges::equal(view->BytesASaveWrites(), view->FileBytes()) &&
       MessageBox(QStringLiteral("Το '%1' δεν διαφέρει από το αρχείο όπως ανοίχτηκε ή αποθηκεύτηκε "
                                 "τελευταία· η διόρθωση δεν θα αλλάζει τίποτα. Να γραφτεί;")
                      .arg(NamePartOf(view->FileName)),

@@ -16,14 +16,31 @@ int64_t CountDiffering(const uint8_t* a, const uint8_t* b, int64_t length) {
 
 }  // namespace
 
-bool TChangeMarks::Reset(std::span<const uint8_t> bytes) {
-  if (baseline_.size() != bytes.size()) {
-    std::optional<ImageBytes> copy = ImageBytes::Allocate(bytes.size());
-    if (!copy) return false;
+void TChangeMarks::Forget(int64_t size) {
+  kept_ = false;
+  lost_ = false;
+  differing_ = 0;
+  size_ = size;
+  // The same size again (a save) keeps the memory for the next copy.
+  if (int64_t(baseline_.size()) != size) {
+    baseline_ = ImageBytes{};
+    std::vector<uint16_t>().swap(blocks_);
+  }
+}
+
+bool TChangeMarks::Keep(std::span<const uint8_t> now) {
+  if (kept_) return true;
+  if (int64_t(now.size()) != size_) return false;  // not the image Forget was told of
+  if (baseline_.size() != now.size()) {
+    std::optional<ImageBytes> copy = ImageBytes::Allocate(now.size());
     std::vector<uint16_t> blocks;
     try {
-      blocks.assign(size_t((int64_t(bytes.size()) + BlockSize - 1) / BlockSize), 0);
+      if (copy) blocks.assign(size_t((int64_t(now.size()) + BlockSize - 1) / BlockSize), 0);
     } catch (const std::bad_alloc&) {
+      copy.reset();
+    }
+    if (!copy) {
+      lost_ = true;
       return false;
     }
     baseline_ = std::move(*copy);
@@ -31,9 +48,15 @@ bool TChangeMarks::Reset(std::span<const uint8_t> bytes) {
   } else {
     std::fill(blocks_.begin(), blocks_.end(), uint16_t(0));
   }
-  if (!bytes.empty()) std::memcpy(baseline_.data(), bytes.data(), bytes.size());
+  if (!now.empty()) std::memcpy(baseline_.data(), now.data(), now.size());
   differing_ = 0;
+  kept_ = true;
   return true;
+}
+
+bool TChangeMarks::Reset(std::span<const uint8_t> bytes) {
+  Forget(int64_t(bytes.size()));
+  return Keep(bytes);
 }
 
 int64_t TChangeMarks::BlockEnd(int64_t block) const {
@@ -41,6 +64,7 @@ int64_t TChangeMarks::BlockEnd(int64_t block) const {
 }
 
 void TChangeMarks::Written(std::span<const uint8_t> now, int64_t begin, int64_t end) {
+  if (!kept_) return;  // nothing to count from
   const int64_t size = std::min(Size(), int64_t(now.size()));
   begin = std::max<int64_t>(begin, 0);
   end = std::min(end, size);
@@ -55,6 +79,7 @@ void TChangeMarks::Written(std::span<const uint8_t> now, int64_t begin, int64_t 
 }
 
 bool TChangeMarks::Differs(std::span<const uint8_t> now, int64_t begin, int64_t end) const {
+  if (!kept_) return false;
   begin = std::max<int64_t>(begin, 0);
   end = std::min({end, Size(), int64_t(now.size())});
   for (int64_t block = begin / BlockSize; begin < end && block * BlockSize < end; ++block) {
@@ -67,6 +92,7 @@ bool TChangeMarks::Differs(std::span<const uint8_t> now, int64_t begin, int64_t 
 }
 
 std::optional<int64_t> TChangeMarks::NextDifference(std::span<const uint8_t> now, int64_t from) const {
+  if (!kept_) return std::nullopt;
   const int64_t size = std::min(Size(), int64_t(now.size()));
   from = std::max<int64_t>(from, 0);
   if (from >= size) return std::nullopt;
@@ -88,6 +114,7 @@ std::optional<int64_t> TChangeMarks::NextDifference(std::span<const uint8_t> now
 
 std::optional<int64_t> TChangeMarks::PreviousDifference(std::span<const uint8_t> now, int64_t before,
                                                         int64_t least) const {
+  if (!kept_) return std::nullopt;
   const int64_t size = std::min(Size(), int64_t(now.size()));
   before = std::min(before, size);
   least = std::max<int64_t>(least, 0);

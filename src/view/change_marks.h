@@ -4,6 +4,10 @@
 // of bytes and counted again only where a write reached, so no write costs a
 // comparison of the whole image; the count, the next and previous differing
 // byte and whether a tile differs are answered from the blocks.
+//
+// Until the first write the image's own bytes are the file's: the copy is
+// taken then (Keep, as the road announces the write and before it is made),
+// so an image that is only looked at never costs one.
 
 #include <cstdint>
 #include <optional>
@@ -19,12 +23,23 @@ class TChangeMarks {
   // Bytes of a block whose differences are counted as one.
   static constexpr int64_t BlockSize = 256;
 
-  // Takes a copy of bytes as the file's: nothing differs. False, with the
-  // old baseline kept, when there is no memory for the copy.
+  // The image of `size` bytes is as its file: nothing differs, and no copy
+  // is kept until Keep.
+  void Forget(int64_t size);
+  // The image's bytes, about to be written for the first time since Forget,
+  // are copied as the file's. False, with the marks lost until the next
+  // Forget, when there is no memory for the copy.
+  bool Keep(std::span<const uint8_t> now);
+  // Forget and Keep at once: bytes are the file's, copied now.
   bool Reset(std::span<const uint8_t> bytes);
-  // The file's bytes as last opened or saved.
-  std::span<const uint8_t> Baseline() const { return {baseline_.data(), baseline_.size()}; }
-  int64_t Size() const { return int64_t(baseline_.size()); }
+  // Whether the copy has been taken, and whether it could not be.
+  bool Kept() const { return kept_; }
+  bool Lost() const { return lost_; }
+  // The file's bytes as last opened or saved, once Kept; empty before.
+  std::span<const uint8_t> Baseline() const {
+    return kept_ ? std::span<const uint8_t>{baseline_.data(), baseline_.size()} : std::span<const uint8_t>{};
+  }
+  int64_t Size() const { return size_; }
 
   // Bytes [begin, end) of the image were written (now is the whole image,
   // as long as the baseline): their blocks are counted again.
@@ -43,9 +58,12 @@ class TChangeMarks {
  private:
   int64_t BlockEnd(int64_t block) const;
 
-  ImageBytes baseline_;
+  ImageBytes baseline_;            // kept from one Forget to the next of the same size
   std::vector<uint16_t> blocks_;  // differing bytes of each block
   int64_t differing_ = 0;
+  int64_t size_ = 0;
+  bool kept_ = false;
+  bool lost_ = false;
 };
 
 }  // namespace vorbelle

@@ -152,20 +152,15 @@ void TChildForm::OpenBlock1Click() {
     return;
   }
   auto* view = new TChildForm();
-  if (!view->ShowBlockOf(this, *block, std::move(*bytes))) {
-    delete view;
-    MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για το μπλοκ"), kCaption, MB_OK | MB_ICONERROR);
-    return;
-  }
+  view->ShowBlockOf(this, *block, std::move(*bytes));
   MainForm->ShowNewView(view);
 }
 
-bool TChildForm::ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageBytes bytes) {
+void TChildForm::ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageBytes bytes) {
   Rom = std::move(bytes);
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
-  // The stream's bytes are what its changes are counted from.
-  if (!TakeBytesAsTheFile()) return false;
+  TakeBytesAsTheFile();  // the stream's bytes are what its changes are counted from
   BlockParent = parent;
   Block = block;
   // The parent's palette, indexes and row, its format and its page.
@@ -189,7 +184,6 @@ bool TChildForm::ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageB
   connect(Workspace, &TWorkspace::ViewClosing, this, [this](TOpenImage* view) {
     if (BlockParent && view == BlockParent) ParentClosing();
   });
-  return true;
 }
 
 std::vector<TChildForm*> TChildForm::BlockViews() const {
@@ -227,7 +221,7 @@ void TChildForm::ParentBytesChanged(int64_t begin, int64_t end) {
   DecodedStream decoded;
   const QString why = WhyNoStream(image, *Block, decoded);
   if (why.isEmpty())
-    if (std::optional<ImageBytes> bytes = BytesOf(decoded.Bytes); bytes && Changes.Reset(*bytes)) {
+    if (std::optional<ImageBytes> bytes = BytesOf(decoded.Bytes)) {
       Block->Length = decoded.Extent.Consumed;  // the room of the stream there now
       Block->Size = decoded.Extent.Size;
       blockChanged_ = false;

@@ -11,6 +11,7 @@
 #include "editor/edit_form.h"
 #include "image/file_name_ui.h"
 #include "image/read_whole_file.h"
+#include "journal/byte_hash.h"
 #include "journal/journal.h"
 #include "journal/journal_files.h"
 #include "journal/journal_names.h"
@@ -44,8 +45,18 @@ void TChildForm::JournalBytes(int64_t begin, int64_t end) {
   }
 }
 
+uint64_t TChildForm::KnowFileHash() {
+  if (!DiskState.HashKnown) {
+    DiskState.Hash = HashBytes(Bytes());
+    DiskState.HashKnown = true;
+    if (Journal) Journal->KnowBaseHash(DiskState.Hash);
+  }
+  return DiskState.Hash;
+}
+
 TDiskCheck TChildForm::CheckOwnFile() {
-  TDiskCheck check = CheckOnDisk(NativeName(FileName), DiskState);
+  // Not known, the hash is of the view's bytes: no write has been made since the file was read.
+  TDiskCheck check = CheckOnDisk(NativeName(FileName), DiskState, nullptr, [this] { return KnowFileHash(); });
   if (check.State == TDiskState::Unchanged) DiskState = check.Now;  // the next check costs a stat
   // What is no file any more (a folder, a device) is refused by a save or a
   // reading with its own reason: no other program's bytes to keep.
@@ -96,14 +107,7 @@ bool TChildForm::ReloadImage() {
                MB_OK | MB_ICONERROR);
     return false;
   }
-  // The bytes read are the file's from now on; without room to keep them as
-  // such the view stays as it was.
-  if (!Changes.Reset(read.bytes)) {
-    MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για το αρχείο"), kCaption,
-               MB_OK | MB_ICONERROR);
-    return false;
-  }
-  DiskState = FingerprintOf(read.stat, read.statTakenAt, read.bytes);
+  DiskState = FingerprintOf(read.stat, read.statTakenAt);  // hashed when first needed
   diskChangeTold_.reset();
   ReplaceBytes(std::move(read.bytes));
   if (Journal) Journal->Rebase(DiskState);
@@ -117,7 +121,7 @@ void TChildForm::ReplaceBytes(ImageBytes bytes) {
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
   Modified = false;
-  ChangeTile.reset();
+  TakeBytesAsTheFile();  // these are the file's bytes from now on
   // Its commits, their redo and a block's undo put back bytes that are no more.
   Undo = TTileUndoStack{};
   Redo = TTileUndoStack{};
@@ -139,6 +143,7 @@ void TChildForm::RecoverUnsavedEdits() {
   const TJournalRead read = ReadJournalFor(NativeName(FileName));
   if (read.Status != TJournalStatus::Ok || read.Records.empty()) return;
   const QString aside = NameFromNative(read.JournalPath) + QStringLiteral(".old");
+  KnowFileHash();  // the view's bytes are still the file's
   const int64_t changed = read.Base.Matches(DiskState) ? BytesChangedBy(read.Records, Bytes()) : -1;
   if (changed < 0) {
     // For another state of the file: kept, never applied.
@@ -170,9 +175,10 @@ void TChildForm::RecoverUnsavedEdits() {
 }
 
 void TChildForm::FileWritten(const QString& name) {
-  // The same size as before, so the copy needs no new memory.
+  // The file holds the view's bytes: nothing differs, and they are hashed and
+  // copied again at the next write (into the copy's memory, of the same size).
   TakeBytesAsTheFile();
-  const TFileFingerprint written = FingerprintOfWritten(NativeName(name), Bytes());
+  const TFileFingerprint written = FingerprintOfFile(NativeName(name));
   DiskState = written;
   diskChangeTold_.reset();
   journalNoted_ = false;

@@ -67,6 +67,9 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
 
   BuildMenus();
 
+  connect(Workspace, &TWorkspace::BytesAboutToChange, this, [this](TOpenImage* view, int64_t, int64_t) {
+    if (view == this) BytesAboutToChange();
+  });
   connect(Workspace, &TWorkspace::TileBytesChanged, this,
           [this](TOpenImage* view, int64_t begin, int64_t end) {
             if (view == this) BytesChanged(begin, end);
@@ -154,13 +157,14 @@ int32_t TChildForm::LoadImage(const QString& name) {
     case ReadResult::Status::CannotOpen: return -1;
     case ReadResult::Status::TooLarge: return -2;
   }
-  DiskState = FingerprintOf(read.stat, read.statTakenAt, read.bytes);
+  // Neither hashed nor copied now: an image that is only looked at costs no pass over its bytes.
+  DiskState = FingerprintOf(read.stat, read.statTakenAt);
   Journal = std::make_unique<TJournal>(NativeName(name), DiskState);
   Rom = std::move(read.bytes);
   FileMode = PermissionBitsOf(NativeName(FileName));
   RomSize = int32_t(Rom.size());
   RomData = Rom.data();
-  if (!TakeBytesAsTheFile()) return 0;
+  TakeBytesAsTheFile();
 
   FileExt = NameFromNative(UpperAscii(ExtensionOf(NativeName(FileName))));
   SetFormat(InitialFormatForExtension(FileExt.toStdString().c_str()));

@@ -55,7 +55,8 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   // The permission bits of FileName when it was opened or last saved: a file
   // deleted meanwhile is saved with them.
   std::optional<mode_t> FileMode;
-  // The file as it was read or last written: another program's change shows against it.
+  // The file as it was read or last written: another program's change shows
+  // against it. Its bytes' hash is worked out when first needed (KnowFileHash).
   TFileFingerprint DiskState;
   // The unsaved edits, kept in a journal for when the program dies.
   std::unique_ptr<TJournal> Journal;
@@ -325,8 +326,18 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   // The changed tile visited last by the next and previous change.
   std::optional<int64_t> ChangeTile;
   // Takes the bytes as they are now as the file's (read, saved, read again):
-  // nothing differs. False when there is no memory for the copy.
-  bool TakeBytesAsTheFile();
+  // nothing differs, and the copy waits for the first write.
+  void TakeBytesAsTheFile();
+  // The file's bytes as last opened, saved or read again: the copy once a
+  // write was made, the image's own bytes before. Empty when the copy could
+  // not be taken (Changes.Lost()).
+  std::span<const uint8_t> FileBytes() const;
+  // The road says this view's bytes are about to change: the file's bytes
+  // are hashed and copied first, if they have not been since the file was read.
+  void BytesAboutToChange();
+  // DiskState's hash, worked out from the bytes if it is not known yet;
+  // called only while the view's bytes are still the file's.
+  uint64_t KnowFileHash();
   void Changes1Click();
   void NextChange1Click();
   void PreviousChange1Click();
@@ -392,8 +403,7 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   void BuildBlockMenu();
   void FindCompressedBlock(SearchDirection direction);
   // Makes this new view the view of a block of the parent's image.
-  // False, showing nothing, when there is no room to count its changes.
-  bool ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageBytes bytes);
+  void ShowBlockOf(TChildForm* parent, const FoundBlock& block, ImageBytes bytes);
   // The road: bytes of the parent's image changed. Over the block's stream,
   // by another window than this one, they make the view read the block
   // again, or, when it is modified or the stream no longer decodes, say so once.

@@ -58,15 +58,32 @@ void TChildForm::BuildChangeMenus() {
   connect(PreviousChange1, &QAction::triggered, this, [this] { PreviousChange1Click(); });
 }
 
-bool TChildForm::TakeBytesAsTheFile() {
-  if (!Changes.Reset(Bytes())) return false;
+void TChildForm::TakeBytesAsTheFile() {
+  Changes.Forget(RomSize);
   ChangeTile.reset();
   if (Changes1 && Changes1->isChecked()) {
     ShowChangeCount();
     update(BackBuffer.rect());  // every outline goes
   }
-  return true;
 }
+
+std::span<const uint8_t> TChildForm::FileBytes() const {
+  if (Changes.Kept()) return Changes.Baseline();
+  if (Changes.Lost()) return {};
+  return Bytes();
+}
+
+void TChildForm::BytesAboutToChange() {
+  if (!IsBlockView()) KnowFileHash();  // the journal names the file by it before its first record
+  if (Changes.Kept() || Changes.Lost() || Changes.Keep(Bytes())) return;
+  // The edit goes on: only what is reckoned from the file's bytes is lost, and said once.
+  MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για να κρατηθούν τα bytes του αρχείου '%1' "
+                            "όπως ήταν· ως την επόμενη αποθήκευση δεν φαίνονται οι αλλαγές, δεν γίνεται "
+                            "επαναφορά επιλογής ούτε εξαγωγή διόρθωσης.")
+                 .arg(Title()),
+             QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
+}
+
 
 void TChildForm::ChangesWritten(int64_t begin, int64_t end) {
   Changes.Written(Bytes(), begin, end);
@@ -241,7 +258,7 @@ void TChildForm::RevertSelection1Click() {
                QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     return;
   }
-  const std::span<const uint8_t> file = Changes.Baseline();
+  const std::span<const uint8_t> file = FileBytes();
   Modified = true;
   Workspace->Write(this, runs.front().Begin, runs.back().End, [&] {
     for (const ByteRange& r : runs)

@@ -15,6 +15,7 @@
 #include "palette/pal_form.h"
 #include "support/temp_dir.h"
 #include "support/ui_fixture.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -398,7 +399,7 @@ TEST_F(TileDrag, UndoRestoresTheLastDropOnceAndTouchesNothingElse) {
   EXPECT_EQ(sms->Rom, smsBefore);
 
   // A second undo does nothing, even over bytes changed since.
-  gb->RomData[target] ^= 0xFF;
+  Workspace->Write(gb, target, target + 1, [&] { gb->RomData[target] ^= 0xFF; });
   gb->Undodrop1->trigger();
   EXPECT_EQ(gb->RomData[target], uint8_t(original[0] ^ 0xFF));
 }

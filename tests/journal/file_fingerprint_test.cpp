@@ -223,6 +223,38 @@ TEST(CheckOnDisk, WhatCannotBeLookedAtOrReadIsNotCalledUnchanged) {
   }
 }
 
+// Opened, a file's bytes are not hashed: the check asks for the hash only
+// when the times cannot tell, and without a way to get it cannot call the
+// file the same.
+TEST(CheckOnDisk, AsksForAnUnknownHashOnlyWhenTheBytesMustBeCompared) {
+  const ReadFile file("a.gb", 5);
+  const auto& [dir, old, path, known] = file;
+  TFileFingerprint unhashed = known;
+  unhashed.Hash = 0;
+  unhashed.HashKnown = false;
+  int asked = 0;
+  const auto hashOfOld = [&] {
+    ++asked;
+    return known.Hash;
+  };
+  ASSERT_FALSE(known.Racy);
+  EXPECT_EQ(CheckOnDisk(path, unhashed, nullptr, hashOfOld).State, TDiskState::Unchanged);
+  EXPECT_EQ(asked, 0);  // one stat told
+  // Same size and time in a new inode: only the bytes can say.
+  const timespec was = ModifiedAt(path);
+  ReplaceByRename(dir, path, old);
+  SetModifiedAt(path, was);
+  const TDiskCheck same = CheckOnDisk(path, unhashed, nullptr, hashOfOld);
+  EXPECT_EQ(same.State, TDiskState::Unchanged);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(same.Now.HashKnown);
+  EXPECT_EQ(same.Now.Hash, known.Hash);
+  EXPECT_EQ(CheckOnDisk(path, unhashed).State, TDiskState::Changed);
+  ReplaceByRename(dir, path, Flipped(old, 3, 4));
+  SetModifiedAt(path, was);
+  EXPECT_EQ(CheckOnDisk(path, unhashed, nullptr, hashOfOld).State, TDiskState::Changed);
+}
+
 TEST(FingerprintOfWritten, DescribesTheSavedFile) {
   test::TempDir dir;
   const Bytes bytes = test::RandomBytes(1000, 6);

@@ -443,6 +443,39 @@ TEST_F(JournalTest, AnEditOutsideTheImageIsRefused) {
   EXPECT_EQ(BytesChangedBy({{int64_t(image.size()), Bytes(1, 1)}}, image), -1);
 }
 
+// A view hashes its file's bytes only once it is about to change them: the
+// journal of a base without its hash takes no record until it is told it,
+// and then names the file as one made with the hash would.
+TEST_F(JournalTest, ABaseIsHashedBeforeItsFirstRecord) {
+  struct stat st {};
+  st.st_size = off_t(image.size());
+  st.st_mtim = {1700000000, 123456789};
+  const TFileFingerprint unhashed = FingerprintOf(st, {0, 0});
+  ASSERT_FALSE(unhashed.HashKnown);
+  {
+    TJournal early(imagePath, unhashed);
+    EXPECT_FALSE(early.Append(0, Bytes(1, 1)));
+    EXPECT_EQ(early.Fault(), TJournalFault::OutOfImage);
+  }
+  EXPECT_EQ(ReadJournalFor(imagePath).Status, TJournalStatus::None);
+
+  {
+    TJournal journal(imagePath, unhashed);
+    journal.KnowBaseHash(BaseFor(image).Hash);
+    ASSERT_TRUE(journal.Append(5, Bytes(3, 9)));
+    ASSERT_EQ(journal.Flush(), 0);
+  }
+  const TJournalRead read = ReadJournalFor(imagePath);
+  EXPECT_EQ(read.Status, TJournalStatus::Ok);
+  EXPECT_TRUE(read.Base.Matches(BaseFor(image)));
+  ASSERT_EQ(read.Records.size(), 1u);
+
+  // Rebased onto a save whose hash is not worked out yet, it waits again.
+  TJournal journal(imagePath, BaseFor(image));
+  journal.Rebase(unhashed);
+  EXPECT_FALSE(journal.Append(5, Bytes(3, 9)));
+}
+
 TEST_F(JournalTest, DiscardAndRebaseRemoveTheJournal) {
   TJournal journal(imagePath, BaseFor(image));
   ASSERT_TRUE(journal.Append(0, Bytes(8, 1)));

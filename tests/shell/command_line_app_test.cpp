@@ -19,6 +19,7 @@
 #include "shell/vorbelle_app.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -255,7 +256,7 @@ TEST_F(CommandLineOpen, ANameThatIsNotUtf8OpensAndSavesAsItself) {
     ASSERT_EQ(Scripted().Messages.size(), 1u);
     EXPECT_EQ(Scripted().Messages[0].Text,
               QStringLiteral("Πρόβλημα: το αρχείο '%1\uFFFD-gone.gb' δεν ανοίγει\n(%2)").arg(PathOf(""), kMissing));
-    view->RomData[0x200] ^= 0xFF;
+    Workspace->Write(view, 0x200, 0x200 + 1, [&] { view->RomData[0x200] ^= 0xFF; });
     view->Modified = true;
     MainForm->Save1Click();
     EXPECT_FALSE(view->Modified);

@@ -11,6 +11,7 @@
 #include "shell/main_form.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(FileNamesForm, EveryCommandWritesTheBytesOfTheNameItWasGiven) {
 
   // Save as a new name of the same kind: the file is made under those bytes,
   // and the caption shows it as it can.
-  view->RomData[0x300] ^= 0xFF;
+  Workspace->Write(view, 0x300, 0x300 + 1, [&] { view->RomData[0x300] ^= 0xFF; });
   view->Modified = true;
   Scripted().FileAnswers.push_back(Chosen("copy\xfe.gb"));
   MainForm->SaveAs1Click();

@@ -17,6 +17,7 @@
 #include "image/header_fix.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -152,7 +153,7 @@ TEST_F(SaveCloseTest, GbSavedAsBinKeepsTheGbFix) {
   EXPECT_EQ(view->FileName, PathOf("copy.bin"));
   EXPECT_EQ(test::ShownCaption(view), QStringLiteral("copy.bin"));
 
-  view->RomData[0x200] = 0x03;
+  Workspace->Write(view, 0x200, 0x200 + 1, [&] { view->RomData[0x200] = 0x03; });
   view->Modified = true;
   MainForm->Save1Click();
   copy = dir.Read("copy.bin");

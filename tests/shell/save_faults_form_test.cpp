@@ -23,6 +23,7 @@
 #include "support/faulty_file_system.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -52,7 +53,7 @@ class SaveFaultsForm : public FormsTest {
   TChildForm* OpenEdited(const std::string& name, const Bytes& bytes) {
     TChildForm* view = Open(name, bytes);
     if (!view) return nullptr;
-    view->RomData[0x180] ^= 0x5A;
+    Workspace->Write(view, 0x180, 0x180 + 1, [&] { view->RomData[0x180] ^= 0x5A; });
     view->Modified = true;
     return view;
   }
@@ -200,7 +201,7 @@ TEST_F(SaveFaultsForm, FileDeletedWhileOpenComesBackWithTheModeItHadAtOpening) {
     TChildForm* view = OpenPath(PathOf("gone.gb"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->FileMode, mode);
-    view->RomData[0x200] ^= 1;
+    Workspace->Write(view, 0x200, 0x200 + 1, [&] { view->RomData[0x200] ^= 1; });
     view->Modified = true;
     fs::remove(path);
     MainForm->Save1Click();

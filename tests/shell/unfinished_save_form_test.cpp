@@ -17,6 +17,7 @@
 #include "support/killed_save.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(UnfinishedSaveForm, NoKeepsTheFileAndTheBackupThroughLaterSavesUntilAsked
   EXPECT_EQ(test::ReadFileBytes(path), torn);
   EXPECT_EQ(test::ReadFileBytes(backup), old);
 
-  view->RomData[0x300] ^= 0x5A;
+  Workspace->Write(view, 0x300, 0x300 + 1, [&] { view->RomData[0x300] ^= 0x5A; });
   view->Modified = true;
   MainForm->Save1Click();
   EXPECT_FALSE(view->Modified);

@@ -13,6 +13,7 @@
 #include "shell/main_form.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(WriteTargetsForm, AnImageSavesOntoItsOwnFileByAnyName) {
   TChildForm* first = Open("game.gb", test::RandomBytes(0x4000, 3));
   TChildForm* twice = OpenPath(PathOf("game.gb"));
   ASSERT_TRUE(first && twice);
-  twice->RomData[0x200] ^= 0xFF;
+  Workspace->Write(twice, 0x200, 0x200 + 1, [&] { twice->RomData[0x200] ^= 0xFF; });
   twice->Modified = true;
   Scripted().FileAnswers.push_back(PathOf("second.gb"));
   MainForm->SaveAs1Click();

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 
+#include "journal/byte_hash.h"
 #include "arranger/arranger_test_support.h"
 #include "editor/edit_form.h"
 #include "picture/bmp_write.h"
@@ -256,9 +257,15 @@ TEST_F(ChangeMarksForm, TheStatusBarCountsTheBytesThatDiffer) {
     return n;
   };
   EXPECT_EQ(expectCount("opening"), 0);
+  // Opened, the image is its own file: not copied until the first write (nor
+  // hashed, but for this file, written just now, whose times cannot tell).
+  EXPECT_FALSE(v->Changes.Kept());
   // One byte, written as a writer does: through the road.
   Workspace->Write(v, kGbStart + 5, kGbStart + 6, [&] { v->RomData[kGbStart + 5] ^= 0x10; });
   EXPECT_EQ(expectCount("one byte"), 1);
+  EXPECT_EQ(Bytes(v->FileBytes().begin(), v->FileBytes().end()), file);
+  EXPECT_TRUE(v->DiskState.HashKnown);
+  EXPECT_EQ(v->DiskState.Hash, HashBytes(file));
   mouse.Drag(v, Cell(v, 9, 9), v, Cell(v, 2, 3));
   expectCount("a drop");
   CopyAndPaste(v, 0, 4, 16, 12);

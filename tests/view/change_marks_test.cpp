@@ -149,6 +149,46 @@ TEST(ChangeMarks, AResetTakesTheBytesAsTheFile) {
   ExpectAgrees(marks, longer, edited);
 }
 
+// Opened, the image is its own file: no copy until the first write is about
+// to be made, and from then on every answer is the whole comparison's. A save
+// forgets the copy again; a write announced without Keep before it (which
+// the road never does) counts nothing rather than something wrong.
+TEST(ChangeMarks, TheCopyIsTakenAtTheFirstWrite) {
+  const Bytes file = Random(3000, 8);
+  Bytes now = file;
+  TChangeMarks marks;
+  marks.Forget(3000);
+  EXPECT_FALSE(marks.Kept());
+  EXPECT_TRUE(marks.Baseline().empty());
+  EXPECT_EQ(marks.Size(), 3000);
+  now[10] ^= 1;
+  marks.Written(now, 10, 11);
+  EXPECT_EQ(marks.DifferingBytes(), 0);
+  EXPECT_FALSE(marks.Differs(now, 0, 3000));
+  EXPECT_EQ(marks.NextDifference(now, 0), std::nullopt);
+  EXPECT_EQ(marks.PreviousDifference(now, 3000), std::nullopt);
+  now = file;
+
+  EXPECT_FALSE(marks.Keep(Bytes(2999)));  // not the image it was told of
+  EXPECT_FALSE(marks.Lost());
+  ASSERT_TRUE(marks.Keep(now));
+  EXPECT_TRUE(marks.Kept());
+  for (int64_t i = 500; i < 2600; i += 7) now[size_t(i)] ^= 0x21;
+  marks.Written(now, 500, 2600);
+  ExpectAgrees(marks, file, now);
+  ASSERT_TRUE(marks.Keep(now));  // a second Keep takes nothing new
+  ExpectAgrees(marks, file, now);
+
+  marks.Forget(3000);  // saved
+  EXPECT_FALSE(marks.Kept());
+  EXPECT_EQ(marks.DifferingBytes(), 0);
+  const Bytes saved = now;
+  ASSERT_TRUE(marks.Keep(now));
+  now[2999] ^= 0x80;
+  marks.Written(now, 2999, 3000);
+  ExpectAgrees(marks, saved, now);
+}
+
 // Random writes over a larger image, each checked against the whole comparison.
 TEST(ChangeMarks, RandomWritesAgreeWithAWholeComparison) {
   const size_t size = 64 * 1024 + 77;

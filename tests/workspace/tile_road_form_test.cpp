@@ -19,6 +19,7 @@
 #include "shell/main_form.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -115,7 +116,7 @@ TEST_F(TileRoad, TheHeaderFixOfASaveReachesTheCellsThatShowIt) {
   const int32_t tile = 0x148;  // 8 bytes that hold the checksum at 0x14E..0x14F
   ASSERT_EQ(OffsetOf(gb, 0, 0), tile);
   mouse.Drag(gb, Cell(gb, 0, 0), ClipForm, ArrangerCell(3, 3));
-  gb->RomData[0x14E] ^= 0xFF;  // a checksum the fix will rewrite
+  Workspace->Write(gb, 0x14E, 0x14E + 1, [&] { gb->RomData[0x14E] ^= 0xFF; });  // a checksum the fix will rewrite
   gb->Modified = true;
   const Bytes unfixed = TileIndexes(gb, tile, tf1bpp);
   ASSERT_TRUE(gb->SaveImage(gb->FileName));
