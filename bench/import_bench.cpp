@@ -1,18 +1,20 @@
 // Importing a 2048 x 2048 picture and placing it, as the user does it, at zoom 4
 // beside the same at zoom 1 (scripts/bench reads the one against the other), and
-// what the floating block holds while it floats at zoom 4 beside its tiles' bytes.
+// the bytes the floating block holds while it floats (its packed pixels and what
+// its paints keep, counted by the block itself) beside its tiles' bytes at the
+// format's depth.
 //
 // Each round: Edit > Import, the file dialog (scripted) answering a 4-bit PNG of
 // 2048 x 2048 random indexes written beforehand in the view's own colours (so no
 // colour question comes), a drag of the floating block by one cell in four moves,
 // and the press on the view that places it; each step's paints included. The view
-// is a 4 MiB SNES (4 bpp) image with a page of 64 x 64 tiles at either zoom (the
-// largest page: 512 x 512 pixels at zoom 1, 2048 x 2048 at zoom 4) in a main window
-// of 2400 x 2400, so the block covers the whole page at both zooms.
+// is a 4 MiB SNES (4 bpp) image in a main window of 2400 x 2400, its page the same
+// in tiles at both zooms, as the zoom menu keeps it: 64 x 64 tiles (the largest
+// page, 512 x 512 pixels at zoom 1 and 2048 x 2048 at zoom 4) or 16 x 16 (the page
+// a view opens with, 128 x 128 and 512 x 512). The block covers the whole page.
 // Runs on Qt's offscreen platform.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QMenu>
@@ -39,7 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPageTiles = 64;
 constexpr int kSide = 2048;  // the largest picture the editor places
 constexpr int kDepth = 4;    // SNES tiles' bits a pixel
 constexpr int64_t kTileBytes = int64_t(kSide) * kSide * kDepth / 8;
@@ -74,12 +75,6 @@ void Settle() {
   QApplication::processEvents();
 }
 
-int64_t ResidentBytes() {
-  long pages = 0, resident = 0;
-  std::ifstream("/proc/self/statm") >> pages >> resident;
-  return int64_t(resident) * ::sysconf(_SC_PAGESIZE);
-}
-
 // The picture: random indexes of the format's depth, in the colours the view
 // shows for them, written once as the PNG the dialog answers.
 struct Picture {
@@ -105,8 +100,9 @@ bool WritePicture(const TChildForm* view, Picture& picture) {
   return true;
 }
 
-// A view of the image, SNES, 64 x 64 tiles at the zoom; null after telling why not.
-TChildForm* OpenView(benchmark::State& state, int zoom) {
+// A view of the image, SNES, a page of tiles x tiles at the zoom; null after
+// telling why not.
+TChildForm* OpenView(benchmark::State& state, int zoom, int tiles) {
   MainForm->resize(2400, 2400);
   Settle();
   const int before = MainForm->MDIChildCount();
@@ -117,14 +113,14 @@ TChildForm* OpenView(benchmark::State& state, int zoom) {
   }
   TChildForm* view = MainForm->MDIChildren(MainForm->MDIChildCount() - 1);
   view->FormatItems[tfSNES]->trigger();
-  view->Cols = kPageTiles;
-  view->Rows = kPageTiles;
+  view->Cols = tiles;
+  view->Rows = tiles;
   view->N4x1Click(view->SizeItems[size_t(zoom - 1)]);
   Settle();
-  const int side = kPageTiles * 8 * zoom;
+  const int side = tiles * 8 * zoom;
   if (view->TileFormat != tfSNES || view->BackBuffer.size() != QSize(side, side) ||
       !view->visibleRegion().boundingRect().contains(QRect(0, 0, side, side))) {
-    state.SkipWithError("the view is not a whole SNES page of 64 x 64 tiles at the zoom");
+    state.SkipWithError("the view is not a whole SNES page of its tiles at the zoom");
     return nullptr;
   }
   return view;
@@ -152,9 +148,9 @@ bool Import(TChildForm* view, const Picture& picture) {
          Scripted->FileAnswers.empty();
 }
 
-// The block dragged from cell (0, 0) to cell (1, 1) in four moves, then placed by
-// a press on the view's free cell (0, 0); true when it was written there.
-bool MoveAndPlace(TChildForm* view) {
+// The block dragged from cell (0, 0) to cell (1, 1) in four moves; true when it
+// waits there.
+bool MoveBlock(TChildForm* view) {
   test::Mouse mouse;
   const QPoint grab = test::Cell(view, 0, 0);
   const QPoint step(view->CellWidth, view->CellHeight);
@@ -165,19 +161,25 @@ bool MoveAndPlace(TChildForm* view) {
   }
   mouse.Release(view, Qt::LeftButton, grab + step);
   Settle();
-  if (view->PasteCol != 1 || view->PasteRow != 1) return false;
-  mouse.Click(view, Qt::LeftButton, grab);
+  return view->Placing && view->PasteCol == 1 && view->PasteRow == 1;
+}
+
+// A press on the view's free cell (0, 0) places the waiting block; true when it
+// was written.
+bool PlaceBlock(TChildForm* view) {
+  test::Mouse mouse;
+  mouse.Click(view, Qt::LeftButton, test::Cell(view, 0, 0));
   Settle();
   return !view->Placing && view->PastePanel && view->PastePanel->isHidden();
 }
 
 // Whether the page shows the picture where the block was placed: rows of the
-// 256-tile-wide block follow the page's 64, each overwriting the next ones from
+// 256-tile-wide block follow the page's, each overwriting the next ones from
 // its second tile on, so page cell (c, r) of c, r >= 1 holds the block's tile
 // (c - 1, r - 1).
 bool PageShowsPicture(const TChildForm* view, const IndexedPicture& picture) {
   const TTileBitmap& page = view->TileBitmap;
-  if (page.ColCount != kPageTiles || page.RowCount != kPageTiles) return false;
+  if (page.ColCount != view->Cols || page.RowCount != view->Rows) return false;
   for (int y = 8; y < page.PixelHeight(); ++y)
     for (int x = 8; x < page.PixelWidth(); ++x)
       if (page.Bits[size_t(y) * size_t(page.PixelWidth()) + size_t(x)] != picture.At(x - 8, y - 8))
@@ -187,33 +189,32 @@ bool PageShowsPicture(const TChildForm* view, const IndexedPicture& picture) {
 
 void BM_ImportPlaced(benchmark::State& state) {
   const int zoom = int(state.range(0));
-  TChildForm* view = OpenView(state, zoom);
+  TChildForm* view = OpenView(state, zoom, int(state.range(1)));
   if (!view) return;
   Picture picture;
   if (!WritePicture(view, picture)) return state.SkipWithError("the picture was not written");
   // One round first, checked: the picture reaches the bytes, and the next rounds
   // find every cache warm.
   if (!Import(view, picture)) return state.SkipWithError("the picture did not float");
-  if (!MoveAndPlace(view) || !PageShowsPicture(view, picture.pixels))
+  if (!MoveBlock(view) || !PlaceBlock(view) || !PageShowsPicture(view, picture.pixels))
     return state.SkipWithError("the picture was not placed at cell (1, 1)");
-  int64_t growth = 0;
+  size_t held = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    const int64_t before = ResidentBytes();
-    state.ResumeTiming();
     if (!Import(view, picture)) return state.SkipWithError("the picture did not float");
+    if (!MoveBlock(view)) return state.SkipWithError("the block did not move to cell (1, 1)");
     state.PauseTiming();
-    growth = std::max(growth, ResidentBytes() - before);
+    held = std::max(held, view->PastePanel->HeldBytes());
     state.ResumeTiming();
-    if (!MoveAndPlace(view)) return state.SkipWithError("the picture was not placed at cell (1, 1)");
+    if (!PlaceBlock(view)) return state.SkipWithError("the picture was not placed");
   }
-  state.SetLabel("zoom " + std::to_string(zoom));
+  state.SetLabel("zoom " + std::to_string(zoom) + ", " + std::to_string(view->Cols) + " x " +
+                 std::to_string(view->Rows) + " tiles");
   state.counters["tile_bytes"] = double(kTileBytes);
-  state.counters["resident_growth_bytes"] = double(growth);
+  state.counters["block_bytes"] = double(held);
   CloseView(view);
 }
 
-BENCHMARK(BM_ImportPlaced)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportPlaced)->ArgsProduct({{1, 4}, {64, 16}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vorbelle

@@ -96,7 +96,7 @@ bool TChildForm::CommitPaste() {
   const TTileBitmap& block = PastePanel->Block;
   const bool undoKept = Workspace->KeepBlockUndo(
       this, BlockRuns(block.ColCount, block.RowCount, BytesPerTile, at, Cols, RomSize));
-  const ByteRange written = EncodeBlockAt(PastePanel->Block, TileFormat, Bytes(), at, Cols);
+  const ByteRange written = PastePanel->WriteAt(TileFormat, Bytes(), at, Cols);
   EndPlacing();
   Modified = true;
   ShowModified();  // also when no tile of the block lay inside the image
