@@ -1,6 +1,7 @@
 #include "codec/packed_rows.h"
 
 #include <array>
+#include <cstring>
 
 #include "codec/pixel_row.h"
 
@@ -106,12 +107,108 @@ void PackRows(const uint8_t* tiles, int32_t columns, int64_t firstRow, int64_t c
   }
 }
 
+// Each packed byte's pixels, one byte each in memory order, for depths 1 and
+// 2: one table look-up writes a whole byte's pixels.
+template <int Depth, typename Word>
+constexpr std::array<Word, 256> UnpackTable() {
+  std::array<Word, 256> t{};
+  constexpr int kPixels = 8 / Depth;
+  for (int v = 0; v < 256; ++v)
+    for (int i = 0; i < kPixels; ++i)
+      t[size_t(v)] = Word(t[size_t(v)] | Word((v >> (8 - Depth * (i + 1))) & ((1 << Depth) - 1)) << (8 * i));
+  return t;
+}
+constexpr auto kUnpack1 = UnpackTable<1, uint64_t>();
+constexpr auto kUnpack2 = UnpackTable<2, uint32_t>();
+
+template <int Depth, typename Word>
+void UnpackRow(const uint8_t* from, size_t first, size_t count, uint8_t* to, [[maybe_unused]] const Word* table) {
+  constexpr size_t kPixels = 8 / Depth;
+  constexpr unsigned kMask = (1u << Depth) - 1;
+  const auto one = [&](size_t x) { return uint8_t(from[x / kPixels] >> (8 - Depth * (x % kPixels + 1)) & kMask); };
+  size_t x = first;
+  const size_t end = first + count;
+  for (; x < end && x % kPixels != 0; ++x) *to++ = one(x);
+  if constexpr (Depth == 4) {
+    // Two nibbles a byte: a loop the compiler turns into vector shuffles.
+    const uint8_t* b = from + x / 2;
+    const size_t pairs = (end - x) / 2;
+    for (size_t i = 0; i < pairs; ++i) {
+      to[2 * i] = uint8_t(b[i] >> 4);
+      to[2 * i + 1] = uint8_t(b[i] & 0x0F);
+    }
+    x += 2 * pairs;
+    to += 2 * pairs;
+  } else {
+    for (; x + kPixels <= end; x += kPixels, to += kPixels) {
+      const Word pixels = table[from[x / kPixels]];
+      std::memcpy(to, &pixels, kPixels);  // little-endian: pixel i in byte i
+    }
+  }
+  for (; x < end; ++x) *to++ = one(x);
+}
+
 }  // namespace
 
 void PackTileRows(const uint8_t* tiles, TTileFormat f, int32_t columns, int64_t firstRow, int64_t count,
                   uint8_t* out, size_t outStride) {
   if (columns <= 0 || count <= 0) return;
   pixel_row::WithFormat(f, [&]<TTileFormat F>() { PackRows<F>(tiles, columns, firstRow, count, out, outStride); });
+}
+
+// Eight, four or two pixels at a time through one multiplication that moves
+// each byte's low bits to their place in the top byte.
+uint8_t PackIndexRow(const uint8_t* from, size_t width, int depth, uint8_t* to) {
+  uint64_t seen = 0;
+  size_t x = 0;
+  switch (depth) {
+    case 1:
+      for (; x + 8 <= width; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, from + x, 8);
+        seen |= v;
+        *to++ = uint8_t((v * 0x8040201008040201ull) >> 56);
+      }
+      break;
+    case 2:
+      for (; x + 4 <= width; x += 4) {
+        uint32_t v;
+        std::memcpy(&v, from + x, 4);
+        seen |= v;
+        *to++ = uint8_t((uint64_t(v) * 0x40100401ull) >> 24);
+      }
+      break;
+    case 4:
+      for (; x + 2 <= width; x += 2) {
+        seen |= uint64_t(from[x]) | uint64_t(from[x + 1]);
+        *to++ = uint8_t(from[x] << 4 | from[x + 1]);
+      }
+      break;
+    default:
+      for (; x < width; ++x) seen |= from[x];
+      std::memcpy(to, from, width);
+      return uint8_t(seen);
+  }
+  if (x < width) {  // a last byte only partly filled
+    uint8_t last = 0;
+    for (int shift = 8 - depth; x < width; ++x, shift -= depth) {
+      seen |= from[x];
+      last = uint8_t(last | from[x] << shift);
+    }
+    *to = last;
+  }
+  uint8_t all = 0;
+  for (int i = 0; i < 8; ++i) all = uint8_t(all | seen >> (8 * i));
+  return all;
+}
+
+void UnpackIndexRow(const uint8_t* from, size_t first, size_t count, int depth, uint8_t* to) {
+  switch (depth) {
+    case 1: UnpackRow<1>(from, first, count, to, kUnpack1.data()); break;
+    case 2: UnpackRow<2>(from, first, count, to, kUnpack2.data()); break;
+    case 4: UnpackRow<4, uint8_t>(from, first, count, to, nullptr); break;
+    default: std::memcpy(to, from + first, count);
+  }
 }
 
 }  // namespace vorbelle

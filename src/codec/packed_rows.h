@@ -27,4 +27,13 @@ inline constexpr size_t PackedRowBytes(size_t width, int depth) { return (width 
 void PackTileRows(const uint8_t* tiles, TTileFormat f, int32_t columns, int64_t firstRow, int64_t count,
                   uint8_t* out, size_t outStride);
 
+// Packs one row of `width` indexes of one byte each at `depth` (1, 2, 4 or 8)
+// bits, PackedRowBytes(width, depth) bytes; returns the indexes' bits ORed
+// together, so that one that does not fit shows.
+uint8_t PackIndexRow(const uint8_t* from, size_t width, int depth, uint8_t* to);
+
+// Unpacks pixels first .. first + count - 1 of a row packed at `depth` (1, 2,
+// 4 or 8) bits into one byte each.
+void UnpackIndexRow(const uint8_t* from, size_t first, size_t count, int depth, uint8_t* to);
+
 }  // namespace vorbelle

@@ -70,54 +70,6 @@ void DeclareSmallestWindow(uint8_t* header, size_t bytes) {
   header[1] = uint8_t(header[1] + (31 - (header[0] * 256 + header[1]) % 31) % 31);
 }
 
-// Packs one row of indexes at `depth` bits, the first pixel in the highest
-// bits; returns the indexes' bits ORed together, so that one that does not fit
-// shows. Eight, four or two pixels at a time through one multiplication that
-// moves each byte's low bits to their place in the top byte.
-uint8_t PackRow(const uint8_t* from, size_t width, int depth, uint8_t* to) {
-  uint64_t seen = 0;
-  size_t x = 0;
-  switch (depth) {
-    case 1:
-      for (; x + 8 <= width; x += 8) {
-        uint64_t v;
-        std::memcpy(&v, from + x, 8);
-        seen |= v;
-        *to++ = uint8_t((v * 0x8040201008040201ull) >> 56);
-      }
-      break;
-    case 2:
-      for (; x + 4 <= width; x += 4) {
-        uint32_t v;
-        std::memcpy(&v, from + x, 4);
-        seen |= v;
-        *to++ = uint8_t((uint64_t(v) * 0x40100401ull) >> 24);
-      }
-      break;
-    case 4:
-      for (; x + 2 <= width; x += 2) {
-        seen |= uint64_t(from[x]) | uint64_t(from[x + 1]);
-        *to++ = uint8_t(from[x] << 4 | from[x + 1]);
-      }
-      break;
-    default:
-      for (; x < width; ++x) seen |= from[x];
-      std::memcpy(to, from, width);
-      return uint8_t(seen);
-  }
-  if (x < width) {  // a last byte only partly filled
-    uint8_t last = 0;
-    for (int shift = 8 - depth; x < width; ++x, shift -= depth) {
-      seen |= from[x];
-      last = uint8_t(last | from[x] << shift);
-    }
-    *to = last;
-  }
-  uint8_t all = 0;
-  for (int i = 0; i < 8; ++i) all = uint8_t(all | seen >> (8 * i));
-  return all;
-}
-
 // One IDAT chunk, written by libpng with its length, type and CRC; the
 // first one starts with the zlib header, for a stream of `raw` bytes.
 bool WriteIdat(Writing& w, uint8_t* data, size_t length, size_t raw) {
@@ -215,7 +167,7 @@ EncodedPicture WritePng(const IndexedPicture& picture) {
     uint8_t seen = 0;
     const uint8_t* from = picture.Pixels.data() + size_t(first) * width;
     for (int32_t y = 0; y < count; ++y, from += width, out += stride)
-      seen = uint8_t(seen | PackRow(from, width, depth, out));
+      seen = uint8_t(seen | PackIndexRow(from, width, depth, out));
     return (seen & ~limit) == 0;
   };
   return WritePngRows(rows);

@@ -20,10 +20,9 @@
 namespace vorbelle {
 namespace {
 
-// The floating block is one picture at the view's zoom: up to 4 x 4 screen
-// pixels of 4 bytes for each pixel placed. This many pixels make 256 MiB at
-// zoom 4, far more than a page holds; a larger picture is refused from its
-// header, before it is decoded, rather than left to fail its allocation.
+// The largest picture placed: far more than a page holds (the floating block
+// keeps it packed and draws only what shows); a larger one is refused from
+// its header, before it is decoded.
 constexpr int64_t kLargestPlacedPicture = 2048 * 2048;
 
 // Every picture file is written here, through the program's save: on a failure

@@ -101,7 +101,7 @@ bool TChildForm::CommitPaste() {
   // pasted pixels, so that none of them writes the old ones back over them.
   if (!runs.empty())
     Workspace->Write(this, runs.front().Begin, runs.back().End,
-                     [&] { EncodeBlockAt(PastePanel->Block, TileFormat, Bytes(), at, Cols); });
+                     [&] { PastePanel->WriteAt(TileFormat, Bytes(), at, Cols); });
   EndPlacing();
   ShowModified();  // also when no tile of the block lay inside the image
   return undoKept;

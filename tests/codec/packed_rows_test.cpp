@@ -105,5 +105,46 @@ TEST(PackTileRows, TheDecodedPixelsOfEveryFormatAtEveryEdge) {
   ExpectTheDecodedPixels(test::ReadFileBytes(real), "real");
 }
 
+// Rows of one-byte indexes of every width around a byte's end at every depth.
+TEST(PackIndexRow, EveryWidthAtEveryDepthAsPackedOneByOne) {
+  const Bytes indexes = test::RandomBytes(80, 22);
+  for (const int depth : {1, 2, 4, 8}) {
+    for (const size_t width : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(8), size_t(9), size_t(17),
+                               size_t(64), size_t(67)}) {
+      SCOPED_TRACE(testing::Message() << "depth " << depth << ", width " << width);
+      Bytes row(width);
+      uint8_t all = 0;
+      for (size_t x = 0; x < width; ++x) all = uint8_t(all | (row[x] = uint8_t(indexes[x] >> (8 - depth))));
+      Bytes packed(PackedRowBytes(width, depth) + 1, 0xEE);
+      EXPECT_EQ(PackIndexRow(row.data(), width, depth, packed.data()), all);
+      EXPECT_EQ(packed.back(), 0xEE);  // nothing past the row
+      packed.pop_back();
+      EXPECT_EQ(packed, PackedOneByOne(row.data(), width, depth));
+    }
+  }
+  // An index the depth cannot hold shows in what comes back.
+  const uint8_t row[5] = {1, 0, 4, 3, 2};
+  uint8_t packed[2];
+  EXPECT_NE(PackIndexRow(row, 5, 2, packed) & ~3, 0);
+}
+
+TEST(UnpackIndexRow, EveryPartOfARowAtEveryDepth) {
+  const Bytes indexes = test::RandomBytes(67, 23);
+  for (const int depth : {1, 2, 4, 8}) {
+    Bytes row(indexes.size());
+    for (size_t x = 0; x < row.size(); ++x) row[x] = uint8_t(indexes[x] >> (8 - depth));
+    const Bytes packed = PackedOneByOne(row.data(), row.size(), depth);
+    for (size_t first = 0; first <= 9; ++first)
+      for (size_t count = 0; first + count <= row.size(); ++count) {
+        SCOPED_TRACE(testing::Message() << "depth " << depth << ", pixels " << first << " + " << count);
+        Bytes out(count + 1, 0xEE);
+        UnpackIndexRow(packed.data(), first, count, depth, out.data());
+        ASSERT_EQ(out.back(), 0xEE);  // nothing past the part
+        out.pop_back();
+        ASSERT_EQ(out, Bytes(row.begin() + long(first), row.begin() + long(first + count)));
+      }
+  }
+}
+
 }  // namespace
 }  // namespace vorbelle
