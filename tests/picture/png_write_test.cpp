@@ -186,5 +186,30 @@ TEST(WritePng, PythonsZlibReadsTheSameIndexes) {
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// ImageMagick, where it is installed, reads each format's PNG as a paletted
+// picture of the format's own depth, as GIMP's readers do.
+TEST(WritePng, ImageMagickSeesAPaletteOfTheFormatsDepth) {
+  if (std::system("identify -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  test::TempDir dir;
+  for (TTileFormat f : test::AllFormats) {
+    SCOPED_TRACE(FormatInfo(f).Name);
+    const EncodedPicture png = EncodePicture(BlockOf(f).exported.Picture, PictureFormat::Png);
+    ASSERT_TRUE(png.ok);
+    const std::string path = dir.Write(std::string(FormatInfo(f).Name) + ".png", png.bytes);
+    const std::string command = "identify -verbose '" + path + "' 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string said;
+    char line[512];
+    while (std::fgets(line, sizeof line, out)) said += line;
+    ASSERT_EQ(::pclose(out), 0) << said;
+    const int bits = FormatInfo(f).BitsPerPixel;
+    const int depth = bits == 3 ? 4 : bits;
+    EXPECT_NE(said.find("png:IHDR.bit_depth: " + std::to_string(depth) + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("png:IHDR.color_type: 3 (Indexed)"), std::string::npos) << said;
+    EXPECT_NE(said.find("Type: Palette"), std::string::npos) << said;
+  }
+}
+
 }  // namespace
 }  // namespace vorbelle
