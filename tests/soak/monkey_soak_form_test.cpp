@@ -1087,12 +1087,13 @@ class MonkeySoak : public test::FormsTest {
       BringForward(rng.Pick(near), rng);
     }
     // A click on a small window's title bar may have opened its menu: Esc
-    // closes it before the keys go to the view.
+    // closes it, and the frame has the keys again, before they go to the view.
     while (QWidget* popup = QApplication::activePopupWidget()) {
       Note() << "[Esc on a menu] ";
       popup->close();
       ProcessEvents();
     }
+    if (QApplication::activeWindow() != MainForm) ActivateMain();
     return MainForm->ActiveMDIChild();
   }
 
@@ -1147,11 +1148,22 @@ class MonkeySoak : public test::FormsTest {
     return blocks;
   }
 
-  // The save of a block view, as of any view: Ctrl+S, File > Save or its button.
+  // The save of a block view, as of any view: Ctrl+S, File > Save or its
+  // button; often after an edit, as a user saves what they changed: a click
+  // that takes one of its tiles into the editor, and a stroke there.
   void BlockSave(Rng& rng) {
     const std::vector<TChildForm*> blocks = BlockViews();
     if (blocks.empty()) return BlockOpen(rng);
-    BringForward(rng.Pick(blocks), rng);
+    TChildForm* v = rng.Pick(blocks);
+    if (rng.Percent(50)) {
+      const QPoint p = PointIn(v, rng);
+      Note() << "click left on " << Describe(v) << " at " << PointText(p) << "; ";
+      hand_.Click(v, Qt::LeftButton, p);
+      EditorStroke(rng);
+      Note() << "; ";
+      if (!IsOpen(v)) return;
+    }
+    BringForward(v, rng);
     if (TChildForm* a = MainForm->ActiveMDIChild()) SaveActive(a, rng);
   }
 
