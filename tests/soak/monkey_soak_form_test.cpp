@@ -208,6 +208,7 @@ struct Effects {
     int PaletteCount = 0;       // a palette's entries, as the step began
   };
   std::map<int, std::vector<Span>> Edits;  // by view id
+  std::map<int, std::vector<Span>> EditsButBlockSaves;  // the same, less what block views' saves may write
   std::set<int> Saves;                     // views whose save may have run (header fix)
   std::set<int> BlockSaves;                // block views whose save into their parent may have run
   std::vector<Write> Writes;
@@ -275,7 +276,8 @@ struct ViewModel {
   int64_t BlockLength = 0;
   bool Told = false;
   bool WasTold = false;  // Told after the last step
-  bool ReadNow = false, SavedNow = false;  // in this step: it read its block again, its save was written
+  // In this step: it read its block again, it may have (with the same bytes), its save was written.
+  bool ReadNow = false, MayHaveReadNow = false, SavedNow = false;
 };
 
 class MonkeySoak : public test::FormsTest {
@@ -507,6 +509,7 @@ class MonkeySoak : public test::FormsTest {
   void Allow(const TChildForm* v, int64_t begin, int64_t end) {
     if (!v || end <= begin) return;
     effects_.Edits[IdOf(v)].push_back({std::max<int64_t>(begin, 0), std::min<int64_t>(end, v->RomSize)});
+    effects_.EditsButBlockSaves[IdOf(v)].push_back(effects_.Edits[IdOf(v)].back());
   }
 
   // A press on a view writes a waiting pasted block.
@@ -577,7 +580,8 @@ class MonkeySoak : public test::FormsTest {
     effects_.BlockSaves.insert(IdOf(v));
     const ViewModel* m = ModelOf(IdOf(v));
     if (!m || !v->BlockParent) return;
-    Allow(v->BlockParent, m->BlockOffset, m->BlockOffset + RoomOf(*m, v->BlockParent->RomSize));
+    const int64_t end = std::min<int64_t>(m->BlockOffset + RoomOf(*m, v->BlockParent->RomSize), v->BlockParent->RomSize);
+    if (end > m->BlockOffset) effects_.Edits[IdOf(v->BlockParent)].push_back({m->BlockOffset, end});
     effects_.ExpectedErrors.push_back(QStringLiteral("Πρόβλημα: το %1 δεν γράφτηκε στο '%2': ")
                                           .arg(BlockNameOf(*m), TitleOf(v->BlockParent)));
   }
@@ -624,6 +628,31 @@ class MonkeySoak : public test::FormsTest {
     return TitleOf(v->BlockParent) + QStringLiteral(": ") + BlockNameOf(*m);
   }
 
+  // Whether a Huffman stream's tree keeps inside itself: a node the root
+  // reaches whose children lie past the tree makes the stream invalid, whether
+  // the bit stream walks there or not (the tests' decoder looks only where it walks).
+  static bool TreeInside(const Bytes& image, int64_t at) {
+    const size_t tree = size_t(at) + 4;
+    if (tree >= image.size()) return false;
+    const size_t bytes = (size_t(image[tree]) + 1) * 2;
+    if (tree + bytes > image.size()) return false;
+    std::vector<bool> seen(bytes, false);
+    std::vector<size_t> pending{1};
+    while (!pending.empty()) {
+      const size_t node = pending.back();
+      pending.pop_back();
+      const uint8_t byte = image[tree + node];
+      const size_t first = (node & ~size_t(1)) + size_t(byte & 0x3F) * 2 + 2;
+      if (first + 1 >= bytes) return false;
+      for (size_t c = 0; c < 2; ++c)
+        if ((byte & (0x80 >> c)) == 0 && !seen[first + c]) {
+          seen[first + c] = true;
+          pending.push_back(first + c);
+        }
+    }
+    return true;
+  }
+
   // The block a search may take at `at`: an aligned stream of a known type
   // whose size is whole tiles, 8 to 1 MiB of them, decoding inside the image.
   static std::optional<ReferenceBlock> ReferenceBlockAt(const Bytes& image, int64_t at, int32_t bytesPerTile) {
@@ -634,6 +663,7 @@ class MonkeySoak : public test::FormsTest {
     const int64_t size = image[size_t(at) + 1] | image[size_t(at) + 2] << 8 | image[size_t(at) + 3] << 16;
     if (size == 0 || size % bytesPerTile != 0 || size / bytesPerTile < 8 || size > (int64_t{1} << 20))
       return std::nullopt;
+    if ((type == 0x24 || type == 0x28) && !TreeInside(image, at)) return std::nullopt;
     std::optional<test::ReferenceDecode> decoded =
         test::ReferenceDecodeStream(Bytes(image.begin() + long(at), image.end()));
     if (!decoded) return std::nullopt;
@@ -1757,6 +1787,7 @@ class MonkeySoak : public test::FormsTest {
     if (at < 0 || at + 4 > int64_t(image.size()) || image[size_t(at)] != type) return std::nullopt;
     const int64_t size = image[size_t(at) + 1] | image[size_t(at) + 2] << 8 | image[size_t(at) + 3] << 16;
     if (size == 0 || size > (int64_t{1} << 20)) return std::nullopt;
+    if ((type == 0x24 || type == 0x28) && !TreeInside(image, at)) return std::nullopt;
     return test::ReferenceDecodeStream(Bytes(image.begin() + long(at), image.end()));
   }
 
@@ -1796,16 +1827,19 @@ class MonkeySoak : public test::FormsTest {
     ++blockCounts_.Opened;
   }
 
-  // A block view whose bytes were replaced: with no edits of its own, it read
-  // its block again (what it holds is checked with its parent, below).
+  // A block view whose bytes were replaced, or may have been: with no edits
+  // of its own, it read its block again (what it holds is checked with its
+  // parent, below).
   void BlockReadAgain(const TChildForm* v, ViewModel& m, const Fail& fail) {
     if (v->Modified) fail("read its block again and is modified");
     if (m.WasModified) fail("read its block again over its edits");
+    const Bytes now = test::RomBytes(v);
+    const bool replaced = v->RomData != m.Data || now != m.Shadow;
+    if (replaced) ++blockCounts_.ReadAgain;
     m.Data = v->RomData;
-    m.Shadow = m.LastSaved = test::RomBytes(v);
+    m.Shadow = m.LastSaved = now;
     m.EditedSinceSave = false;
-    m.ReadNow = true;
-    ++blockCounts_.ReadAgain;
+    (replaced ? m.ReadNow : m.MayHaveReadNow) = true;
   }
 
   // What this step did to a block view's stream's room in its parent,
@@ -1813,6 +1847,7 @@ class MonkeySoak : public test::FormsTest {
   struct RoomWrite {
     bool Changed = false;  // its bytes differ, or the parent's bytes were replaced
     bool MayHave = false;  // that, or the step may write there (a write of the same bytes)
+    bool ChangedByBlockSave = false;  // a byte differs where only a block view's save may write
   };
   std::map<int, RoomWrite> RoomsWritten(const std::map<int, TChildForm*>& open) const {
     std::map<int, RoomWrite> written;
@@ -1824,10 +1859,18 @@ class MonkeySoak : public test::FormsTest {
       RoomWrite& w = written[id];
       w.Changed = parent->RomData != p.Data || parent->RomSize != int32_t(p.Shadow.size());
       const Bytes now = test::RomBytes(parent);
-      for (int64_t i = begin; i < end && i < int64_t(now.size()) && !w.Changed; ++i)
-        w.Changed = now[size_t(i)] != p.Shadow[size_t(i)];
+      const auto plainEdits = effects_.EditsButBlockSaves.find(m.ParentId);
+      for (int64_t i = begin; i < end && i < int64_t(now.size()) && !w.Changed; ++i) {
+        if (now[size_t(i)] == p.Shadow[size_t(i)]) continue;
+        w.Changed = true;
+        bool edited = false;
+        if (plainEdits != effects_.EditsButBlockSaves.end())
+          for (const Span& s : plainEdits->second) edited = edited || (i >= s.Begin && i < s.End);
+        w.ChangedByBlockSave = !edited;
+      }
       w.MayHave = w.Changed;
-      for (const Span& s : EditsOf(m.ParentId)) w.MayHave = w.MayHave || (s.Begin < end && s.End > begin);
+      if (plainEdits != effects_.EditsButBlockSaves.end())
+        for (const Span& s : plainEdits->second) w.MayHave = w.MayHave || (s.Begin < end && s.End > begin);
     }
     return written;
   }
@@ -1914,11 +1957,15 @@ class MonkeySoak : public test::FormsTest {
       const Bytes now = test::RomBytes(v);
       const std::optional<test::ReferenceDecode> decoded = DecodedAt(test::RomBytes(parent), m.BlockOffset, m.BlockType);
       const bool holdsTheStream = decoded && decoded->Out == now;
-      // Read again: the room is the new stream's, unless a write after that broke it (and it was told).
-      if (m.ReadNow) m.BlockLength = holdsTheStream ? int64_t(decoded->Used) : v->Block->Length;
+      // Read again, the room is the new stream's (unless a write after that
+      // broke it, and it was told); else it stays that of the stream it was
+      // read from, however short the streams its saves wrote.
+      const bool newRoom = (m.ReadNow || m.MayHaveReadNow) &&
+                           (holdsTheStream ? v->Block->Length == int64_t(decoded->Used) : true);
       if (!v->IsBlockView() || v->Block->Offset != m.BlockOffset || TypeByte(v->Block->Type) != m.BlockType ||
-          v->Block->Length != m.BlockLength)
+          (v->Block->Length != m.BlockLength && !newRoom))
         fail("its block's place, type or room is not the stream's it was read from");
+      if (newRoom) m.BlockLength = v->Block->Length;
       if (!v->FileName.isEmpty()) fail("a block view with a file name");
       if (v->Title() != TitleOf(v))
         fail("its title is '" + v->Title().toStdString() + "', not '" + TitleOf(v).toStdString() + "'");
@@ -1942,12 +1989,12 @@ class MonkeySoak : public test::FormsTest {
           bool others = false;
           for (int saving : effects_.BlockSaves)
             others = others || (saving != id && views_.count(saving) && views_.at(saving).ParentId == m.ParentId);
-          if (roomsWritten.count(id) && roomsWritten.at(id).Changed && !others)
+          if (roomsWritten.count(id) && roomsWritten.at(id).ChangedByBlockSave && !others)
             fail("its save was refused, but its stream's room in the parent changed");
         }
       }
       // Told again only after reading the block again or writing it back in this step.
-      const bool cleared = m.ReadNow || m.SavedNow;
+      const bool cleared = m.ReadNow || m.SavedNow || (m.MayHaveReadNow && holdsTheStream);
       if (!cleared && told > (m.WasTold ? 0 : 1)) fail("told twice that its stream changed");
       const bool stillTold = m.WasTold && !cleared;
       if (v->Modified) {
@@ -1987,7 +2034,7 @@ class MonkeySoak : public test::FormsTest {
   }
 
   void CheckViews(const std::map<int, TChildForm*>& open, const std::set<std::string>& savedFiles,
-                  bool errorShown, std::vector<std::string>& failures) {
+                  bool errorShown, const std::map<int, RoomWrite>& roomsWritten, std::vector<std::string>& failures) {
     for (const auto& [id, v] : open) {
       const std::string name = Describe(v) + "#" + std::to_string(id);
       const auto fail = [&](const std::string& what) { failures.push_back(name + ": " + what); };
@@ -2047,7 +2094,12 @@ class MonkeySoak : public test::FormsTest {
         m.EditedSinceSave = false;
         continue;
       }
-      if (m.ParentId >= 0 && v->RomData != m.Data) {
+      // A block view may read its block again when its parent wrote over the
+      // stream (the new buffer may even have the old one's address, after
+      // two readings in one step).
+      const auto room = roomsWritten.find(id);
+      if (m.ParentId >= 0 && (v->RomData != m.Data || (room != roomsWritten.end() && room->second.MayHave &&
+                                                       !m.WasModified && !v->Modified))) {
         BlockReadAgain(v, m, fail);
         continue;
       }
@@ -2213,7 +2265,7 @@ class MonkeySoak : public test::FormsTest {
 
     CheckBlockActions(open, failures);
     const std::map<int, RoomWrite> roomsWritten = RoomsWritten(open);
-    CheckViews(open, saved, errorShown, failures);
+    CheckViews(open, saved, errorShown, roomsWritten, failures);
     CheckBlockViews(open, roomsWritten, failures);
     for (auto it = views_.begin(); it != views_.end();) {
       if (open.count(it->first)) {
@@ -2227,7 +2279,7 @@ class MonkeySoak : public test::FormsTest {
       m.Name = Describe(open.at(id));
       m.WasModified = open.at(id)->Modified;
       m.WasTold = m.Told;
-      m.ReadNow = m.SavedNow = false;
+      m.ReadNow = m.MayHaveReadNow = m.SavedNow = false;
     }
     CheckCloseOrder(open, failures);
     CheckToolWindows(open, failures);
