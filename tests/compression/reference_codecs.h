@@ -170,6 +170,17 @@ inline Bytes GreedyLz77(const Bytes& data) {
   return s;
 }
 
+// LZ77 of literals only, as a careless packer may leave it: any stream of
+// data of the same size fits in its room.
+inline Bytes LiteralLz77(const Bytes& data) {
+  Bytes s = Header(0x10, data.size());
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (i % 8 == 0) s.push_back(0);
+    s.push_back(data[i]);
+  }
+  return s;
+}
+
 // The fewest bytes any LZ77 stream of the data without distance 1 can have,
 // by trying every literal and every reference of every length and distance
 // at every position, counting each flag byte. Slow: for short data only.

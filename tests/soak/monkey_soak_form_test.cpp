@@ -7,7 +7,10 @@
 // through the actions that edit them, and only where they edit; every file is
 // its old bytes or the bytes of a completed save; Modified tells whether the
 // bytes differ from the last save; positions and selections stay inside their
-// pages; nothing names a closed view.
+// pages; nothing names a closed view. Views of compressed blocks (F4 finds
+// them, Enter opens them) hold what their stream decodes to by the tests' own
+// decoder, unless they were told that it changed; their save goes into the
+// parent's bytes, within the stream's room, and into no file.
 //
 // The run is reproducible: step n's actions come from a random stream that
 // depends only on the seed and n (see soak_settings.h for the environment
@@ -20,6 +23,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -28,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -39,6 +44,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -47,6 +53,8 @@
 #include "arranger/tile_drag_ui.h"
 #include "codec/codec_test_support.h"
 #include "codec/tile_format.h"
+#include "compression/compression.h"
+#include "compression/reference_codecs.h"
 #include "editor/edit_form.h"
 #include "image/header_fix.h"
 #include "palette/pal_form.h"
@@ -200,11 +208,52 @@ struct Effects {
     int PaletteCount = 0;       // a palette's entries, as the step began
   };
   std::map<int, std::vector<Span>> Edits;  // by view id
+  std::map<int, std::vector<Span>> EditsButBlockSaves;  // the same, less what block views' saves may write
   std::set<int> Saves;                     // views whose save may have run (header fix)
+  std::set<int> BlockSaves;                // block views whose save into their parent may have run
   std::vector<Write> Writes;
   bool ErrorsExpected = false;
+  std::vector<QString> ExpectedErrors;  // the starts of the error messages this step may show
   bool Opens = false;
+  bool OpensBlock = false;  // Enter: a view of a compressed block may appear
   bool Closes = false;
+
+  // F4 or Shift+F4 on a view: where its search starts, and where the view was.
+  struct Search {
+    int ViewId;
+    bool Forward;
+    int64_t From;      // the first position the search may take
+    int64_t At;        // the position a note of nothing found before names
+    int32_t OffsetBefore;
+    int32_t BytesPerTile;
+  };
+  std::optional<Search> BlockSearch;
+  // Enter on a view: the position whose block it opens.
+  struct Opening {
+    int ViewId;
+    int64_t At;
+    int32_t BytesPerTile;
+    std::map<int64_t, int> OpenBlocks;  // its block views before, by their stream's offset
+  };
+  std::optional<Opening> BlockOpening;
+  // The close of one view, with its title: its block views at the step's start
+  // (and theirs), whether each was modified, and their titles.
+  struct Member {
+    int Id;
+    bool Modified;
+    QString Title;
+  };
+  std::optional<Member> CloseTarget;
+  std::vector<Member> CloseFamily;
+};
+
+// A block the tests' decoder finds: where, its type byte, its stream's
+// length (header included) and its decompressed bytes.
+struct ReferenceBlock {
+  int64_t Offset;
+  uint8_t Type;
+  int64_t Length;
+  Bytes Out;
 };
 
 struct ViewModel {
@@ -217,6 +266,18 @@ struct ViewModel {
   bool EditedSinceSave = false;
   TPaletteFormat PaletteFormat = pfRGB;
   int32_t PaletteCount = 0;
+  bool WasModified = false;  // Modified after the last step
+  // A view of a compressed block: its parent's view, the stream's place, type
+  // and length (whose room a save may fill), and whether the view was told
+  // that another window wrote over its stream since it was last read or written.
+  int ParentId = -1;
+  int64_t BlockOffset = 0;
+  uint8_t BlockType = 0;
+  int64_t BlockLength = 0;
+  bool Told = false;
+  bool WasTold = false;  // Told after the last step
+  // In this step: it read its block again, it may have (with the same bytes), its save was written.
+  bool ReadNow = false, MayHaveReadNow = false, SavedNow = false;
 };
 
 class MonkeySoak : public test::FormsTest {
@@ -235,7 +296,7 @@ class MonkeySoak : public test::FormsTest {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(up)) {
           if (auto* v = qobject_cast<TChildForm*>(sub->widget()); v && !v->isAncestorOf(w) && v != w) {
             effects_.Closes = true;
-            AllowSave(v, NameOf(v->FileName));
+            AllowClose(v);
           }
           break;
         }
@@ -314,6 +375,7 @@ class MonkeySoak : public test::FormsTest {
       AddFile(g.name, test::RandomBytes(g.size, seed++));
       images_.push_back(g.name);
     }
+    PlantBlocks();
     // iNES headers whose CHR banks start inside and past the end of the file.
     Bytes nes = test::RandomBytes(0x6010, 77);
     std::copy_n("NES\x1A", 4, nes.begin());
@@ -344,6 +406,50 @@ class MonkeySoak : public test::FormsTest {
     for (const char* name : {"folder.gb", "folder.BMP", "folder.VRP"}) {
       fs::create_directory(dir.Path() / name);
       folders_.push_back(name);
+    }
+  }
+
+  // Compressed blocks of tiles at known aligned places, written by the tests'
+  // own encoders: literal-only LZ77 and plain run-length streams with room to
+  // spare for an edit's save, and tight ones of repeated or blank tiles whose
+  // edits often no longer fit.
+  void PlantBlocks() {
+    const auto real = files_.find("genesis_sgdk-basics-image_rom.bin");
+    const Bytes source = real != files_.end() ? real->second : test::RandomBytes(0x8000, 95);
+    if (real == files_.end()) std::printf("soak: the blocks are planted with generated tiles\n");
+    const auto tiles = [&](size_t count, size_t from) {
+      from %= source.size() - count * 32;
+      return Bytes(source.begin() + long(from), source.begin() + long(from + count * 32));
+    };
+    Bytes repeated, blank(8 * 32, 0);
+    for (int i = 0; i < 8; ++i) {
+      const Bytes one = tiles(1, 0x6020);
+      repeated.insert(repeated.end(), one.begin(), one.end());
+    }
+    const Bytes stripe = tiles(1, 0x6420);
+    std::copy(stripe.begin(), stripe.end(), blank.begin() + 3 * 32);
+    struct Plant {
+      const char* image;
+      int64_t offset;
+      Bytes stream;
+    };
+    const Plant plants[] = {
+        {"page.gba", 0x0400, test::LiteralLz77(tiles(32, 0x6000))},
+        {"page.gba", 0x0C00, test::GreedyRunLength(tiles(16, 0x6400))},
+        {"page.gba", 0x1000, test::GreedyLz77(repeated)},
+        {"page.gba", 0x1400, test::GreedyRunLength(blank)},
+        {"gba_arm.gba", 0x0400, test::LiteralLz77(tiles(32, 0x6800))},
+        {"gba_arm.gba", 0x1E00, test::GreedyLz77(tiles(8, 0x6400))},
+    };
+    for (const Plant& p : plants) {
+      const auto file = files_.find(p.image);
+      if (file == files_.end()) continue;
+      Bytes bytes = file->second;
+      ASSERT_LE(p.offset + int64_t(p.stream.size()), int64_t(bytes.size())) << p.image;
+      std::copy(p.stream.begin(), p.stream.end(), bytes.begin() + p.offset);
+      AddFile(p.image, bytes);
+      if (std::find(plantedImages_.begin(), plantedImages_.end(), p.image) == plantedImages_.end())
+        plantedImages_.push_back(p.image);
     }
   }
 
@@ -403,6 +509,7 @@ class MonkeySoak : public test::FormsTest {
   void Allow(const TChildForm* v, int64_t begin, int64_t end) {
     if (!v || end <= begin) return;
     effects_.Edits[IdOf(v)].push_back({std::max<int64_t>(begin, 0), std::min<int64_t>(end, v->RomSize)});
+    effects_.EditsButBlockSaves[IdOf(v)].push_back(effects_.Edits[IdOf(v)].back());
   }
 
   // A press on a view writes a waiting pasted block.
@@ -462,8 +569,118 @@ class MonkeySoak : public test::FormsTest {
   }
 
   void AllowSave(const TChildForm* v, const std::string& name) {
+    if (v->IsBlockView()) return AllowBlockSave(v);
     effects_.Saves.insert(IdOf(v));
     effects_.Writes.push_back({name, Effects::Kind::Image, IdOf(v)});
+  }
+
+  // A block view's save writes into its parent's bytes, within the room of
+  // the stream it was read from, or says why it cannot; no file.
+  void AllowBlockSave(const TChildForm* v) {
+    effects_.BlockSaves.insert(IdOf(v));
+    const ViewModel* m = ModelOf(IdOf(v));
+    if (!m || !v->BlockParent) return;
+    const int64_t end = std::min<int64_t>(m->BlockOffset + RoomOf(*m, v->BlockParent->RomSize), v->BlockParent->RomSize);
+    if (end > m->BlockOffset) effects_.Edits[IdOf(v->BlockParent)].push_back({m->BlockOffset, end});
+    effects_.ExpectedErrors.push_back(QStringLiteral("Πρόβλημα: το %1 δεν γράφτηκε στο '%2': ")
+                                          .arg(BlockNameOf(*m), TitleOf(v->BlockParent)));
+  }
+
+  // A close asks about the view's block views too, and a Yes saves each.
+  void AllowClose(const TChildForm* v) {
+    AllowSave(v, NameOf(v->FileName));
+    for (const TChildForm* block : v->BlockViews()) AllowClose(block);
+  }
+
+  // --- compressed blocks, as the tests' decoder reads them ---
+
+  // The stream's room: its length padded to 4, not past the parent's end.
+  static int64_t RoomOf(const ViewModel& m, int64_t parentSize) {
+    return std::max<int64_t>(0, std::min((m.BlockLength + 3) / 4 * 4, parentSize - m.BlockOffset));
+  }
+
+  static QString Hex(int64_t offset) {
+    return QStringLiteral("0x") + QString::number(offset, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+  }
+  static QString Count(int64_t n) { return QLocale(QLocale::Greek).toString(qlonglong(n)); }
+
+  static QString TypeName(uint8_t type) {
+    switch (type) {
+      case 0x10: return QStringLiteral("lz77");
+      case 0x30: return QStringLiteral("rle");
+      case 0x24: return QStringLiteral("huffman4");
+      case 0x28: return QStringLiteral("huffman8");
+      case 0x81: return QStringLiteral("diff8");
+      case 0x82: return QStringLiteral("diff16");
+    }
+    return QStringLiteral("?");
+  }
+
+  static QString BlockNameOf(const ViewModel& m) {
+    return QStringLiteral("μπλοκ %1 στη θέση %2").arg(TypeName(m.BlockType), Hex(m.BlockOffset));
+  }
+
+  // What a view's caption names: its file, or its parent's title and the block.
+  QString TitleOf(const TChildForm* v) const {
+    if (!v->IsBlockView()) return QString::fromStdString(NameOf(v->FileName));
+    const ViewModel* m = ModelOf(IdOf(v));
+    if (!m || !v->BlockParent) return QStringLiteral("(a block view the model does not know)");
+    return TitleOf(v->BlockParent) + QStringLiteral(": ") + BlockNameOf(*m);
+  }
+
+  // Whether a Huffman stream's tree keeps inside itself: a node the root
+  // reaches whose children lie past the tree makes the stream invalid, whether
+  // the bit stream walks there or not (the tests' decoder looks only where it walks).
+  static bool TreeInside(const Bytes& image, int64_t at) {
+    const size_t tree = size_t(at) + 4;
+    if (tree >= image.size()) return false;
+    const size_t bytes = (size_t(image[tree]) + 1) * 2;
+    if (tree + bytes > image.size()) return false;
+    std::vector<bool> seen(bytes, false);
+    std::vector<size_t> pending{1};
+    while (!pending.empty()) {
+      const size_t node = pending.back();
+      pending.pop_back();
+      const uint8_t byte = image[tree + node];
+      const size_t first = (node & ~size_t(1)) + size_t(byte & 0x3F) * 2 + 2;
+      if (first + 1 >= bytes) return false;
+      for (size_t c = 0; c < 2; ++c)
+        if ((byte & (0x80 >> c)) == 0 && !seen[first + c]) {
+          seen[first + c] = true;
+          pending.push_back(first + c);
+        }
+    }
+    return true;
+  }
+
+  // The block a search may take at `at`: an aligned stream of a known type
+  // whose size is whole tiles, 8 to 1 MiB of them, decoding inside the image.
+  static std::optional<ReferenceBlock> ReferenceBlockAt(const Bytes& image, int64_t at, int32_t bytesPerTile) {
+    if (at < 0 || at % 4 != 0 || at + 4 > int64_t(image.size()) || bytesPerTile <= 0) return std::nullopt;
+    const uint8_t type = image[size_t(at)];
+    if (type != 0x10 && type != 0x24 && type != 0x28 && type != 0x30 && type != 0x81 && type != 0x82)
+      return std::nullopt;
+    const int64_t size = image[size_t(at) + 1] | image[size_t(at) + 2] << 8 | image[size_t(at) + 3] << 16;
+    if (size == 0 || size % bytesPerTile != 0 || size / bytesPerTile < 8 || size > (int64_t{1} << 20))
+      return std::nullopt;
+    if ((type == 0x24 || type == 0x28) && !TreeInside(image, at)) return std::nullopt;
+    std::optional<test::ReferenceDecode> decoded =
+        test::ReferenceDecodeStream(Bytes(image.begin() + long(at), image.end()));
+    if (!decoded) return std::nullopt;
+    return ReferenceBlock{at, type, int64_t(decoded->Used), std::move(decoded->Out)};
+  }
+
+  // The nearest such block at or after `from`, or at or before it.
+  static std::optional<ReferenceBlock> ReferenceSearch(const Bytes& image, int64_t from, bool forward,
+                                                       int32_t bytesPerTile) {
+    if (forward) {
+      for (int64_t at = (std::max<int64_t>(from, 0) + 3) / 4 * 4; at + 4 <= int64_t(image.size()); at += 4)
+        if (auto found = ReferenceBlockAt(image, at, bytesPerTile)) return found;
+    } else {
+      for (int64_t at = from < 0 ? -4 : from / 4 * 4; at >= 0; at -= 4)
+        if (auto found = ReferenceBlockAt(image, at, bytesPerTile)) return found;
+    }
+    return std::nullopt;
   }
 
   std::string NameOf(const QString& path) const {
@@ -475,6 +692,7 @@ class MonkeySoak : public test::FormsTest {
   std::ostringstream& Note() { return note_; }
   static std::string Describe(const TChildForm* v) {
     if (!v) return "(no view)";
+    if (v->IsBlockView()) return v->Title().toStdString();
     return fs::path(v->FileName.toStdString()).filename().string();
   }
   static std::string PointText(QPoint p) {
@@ -522,12 +740,16 @@ class MonkeySoak : public test::FormsTest {
     hand_.Press(v, b, p, m);
   }
 
-  void OpenImage(Rng& rng) {
+  // Opens a random file, mostly an image; `image`, when given, is the file chosen.
+  void OpenImage(Rng& rng) { OpenImage(rng, {}); }
+  void OpenImage(Rng& rng, const std::string& image) {
     if (OpenViews().size() >= 5) return CloseView(rng);
     effects_.Opens = true;
     std::optional<QString> answer;
-    const int kind = rng.Below(20);
-    if (kind < 16) {
+    const int kind = image.empty() ? rng.Below(20) : -1;
+    if (kind < 0) {
+      answer = QString::fromStdString(PathOf(image));
+    } else if (kind < 16) {
       std::vector<std::string> candidates = images_;
       if (kind >= 14) {
         candidates.clear();
@@ -571,13 +793,23 @@ class MonkeySoak : public test::FormsTest {
   void CloseView(Rng& rng) {
     TChildForm* v = SomeView(rng);
     if (!v) return OpenImage(rng);
+    Close(v, rng);
+  }
+
+  void Close(TChildForm* v, Rng& rng) {
     effects_.Closes = true;
     QueueAnswers(rng);
     // A close that answers Yes saves first.
     for (TChildForm* each : OpenViews()) AllowSave(each, NameOf(each->FileName));
     if (rng.Percent(85)) {
       BringForward(v, rng);
-      Note() << "close " << Describe(MainForm->ActiveMDIChild());
+      TChildForm* target = MainForm->ActiveMDIChild();
+      Note() << "close " << Describe(target);
+      if (target) {
+        effects_.CloseTarget = Effects::Member{IdOf(target), target->Modified, TitleOf(target)};
+        for (const TChildForm* block : Descendants(target))
+          effects_.CloseFamily.push_back({IdOf(block), block->Modified, TitleOf(block)});
+      }
       Choose(MainForm->FileMenu, MainForm->Close1);
     } else {
       ActivateMain();
@@ -852,6 +1084,128 @@ class MonkeySoak : public test::FormsTest {
     }
   }
 
+  // --- compressed blocks ---
+
+  // Every block view of a view, and theirs.
+  static std::vector<const TChildForm*> Descendants(const TChildForm* v) {
+    std::vector<const TChildForm*> all;
+    for (const TChildForm* block : v->BlockViews()) {
+      all.push_back(block);
+      for (const TChildForm* below : Descendants(block)) all.push_back(below);
+    }
+    return all;
+  }
+
+  bool IsPlanted(const TChildForm* v) const {
+    return std::find(plantedImages_.begin(), plantedImages_.end(), NameOf(v->FileName)) != plantedImages_.end();
+  }
+
+  // A view brought forward near the compressed blocks: mostly a view of an
+  // image they were planted in, or of a block; now and then such an image is
+  // opened instead, and there is no view yet.
+  TChildForm* BlockTarget(Rng& rng) {
+    std::vector<TChildForm*> near;
+    for (TChildForm* v : OpenViews())
+      if (v->IsBlockView() || IsPlanted(v)) near.push_back(v);
+    if (near.empty() && !plantedImages_.empty() && rng.Percent(50)) {
+      OpenImage(rng, rng.Pick(plantedImages_));
+      return nullptr;
+    }
+    if (near.empty() || rng.Percent(25)) {
+      if (!ViewBroughtForward(rng)) return nullptr;  // an image was opened instead
+    } else {
+      BringForward(rng.Pick(near), rng);
+    }
+    // A click on a small window's title bar may have opened its menu: Esc
+    // closes it, and the frame has the keys again, before they go to the view.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+      Note() << "[Esc on a menu] ";
+      popup->close();
+      ProcessEvents();
+    }
+    if (QApplication::activeWindow() != MainForm) ActivateMain();
+    return MainForm->ActiveMDIChild();
+  }
+
+  // F4 or Shift+F4: the view moves to the nearest block, or stays and says there is none.
+  void BlockSearch(Rng& rng) {
+    if (TChildForm* a = BlockTarget(rng)) Search(a, rng);
+  }
+
+  void Search(TChildForm* a, Rng& rng) {
+    const bool forward = rng.Percent(60);
+    // Where a search left the view, the next one goes on past that block's stream.
+    const bool onFound = a->LastFound && a->Offset == a->LastFoundOffset;
+    const int64_t at = onFound ? a->LastFound->Offset : a->Offset;
+    const int64_t from = forward ? (onFound ? at + std::max<int64_t>(a->LastFound->Length, 1) : at) : at - 1;
+    effects_.BlockSearch = Effects::Search{IdOf(a), forward, from, at, a->Offset, a->BytesPerTile};
+    Note() << (forward ? "F4" : "Shift+F4") << " on " << Describe(a) << " from " << from;
+    if (rng.Percent(70))
+      QTest::keyClick(WindowOf(MainForm), Qt::Key_F4, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    else
+      Choose(a->Compression1, forward ? a->NextBlock1 : a->PreviousBlock1);
+  }
+
+  // Enter, mostly right after F4: opens the block found where the view
+  // stands, or says there is none.
+  void BlockOpen(Rng& rng) {
+    if (OpenViews().size() >= 6) return CloseView(rng);
+    TChildForm* a = BlockTarget(rng);
+    if (!a) return;
+    if (rng.Percent(60)) {
+      Search(a, rng);
+      Note() << "; ";
+    }
+    const int64_t at = a->LastFound && a->Offset == a->LastFoundOffset ? a->LastFound->Offset : a->Offset;
+    Effects::Opening opening{IdOf(a), at, a->BytesPerTile, {}};
+    for (const TChildForm* block : a->BlockViews()) opening.OpenBlocks[block->Block->Offset] = IdOf(block);
+    effects_.BlockOpening = opening;
+    effects_.OpensBlock = true;
+    Note() << "open the block of " << Describe(a) << " at " << at;
+    const int how = rng.Below(3);
+    Note() << (how == 0 ? " (Enter)" : how == 1 ? " (keypad Enter)" : " (menu)");
+    switch (how) {
+      case 0: QTest::keyClick(WindowOf(MainForm), Qt::Key_Return); break;
+      case 1: QTest::keyClick(WindowOf(MainForm), Qt::Key_Enter, Qt::KeypadModifier); break;
+      default: Choose(a->Compression1, a->OpenBlock1);
+    }
+  }
+
+  std::vector<TChildForm*> BlockViews() const {
+    std::vector<TChildForm*> blocks;
+    for (TChildForm* v : OpenViews())
+      if (v->IsBlockView()) blocks.push_back(v);
+    return blocks;
+  }
+
+  // The save of a block view, as of any view: Ctrl+S, File > Save or its
+  // button; often after an edit, as a user saves what they changed: a click
+  // that takes one of its tiles into the editor, and a stroke there.
+  void BlockSave(Rng& rng) {
+    const std::vector<TChildForm*> blocks = BlockViews();
+    if (blocks.empty()) return BlockOpen(rng);
+    TChildForm* v = rng.Pick(blocks);
+    if (rng.Percent(50)) {
+      const QPoint p = PointIn(v, rng);
+      Note() << "click left on " << Describe(v) << " at " << PointText(p) << "; ";
+      hand_.Click(v, Qt::LeftButton, p);
+      EditorStroke(rng);
+      Note() << "; ";
+      if (!IsOpen(v)) return;
+    }
+    BringForward(v, rng);
+    if (TChildForm* a = MainForm->ActiveMDIChild()) SaveActive(a, rng);
+  }
+
+  // The close of a block view or of its parent.
+  void BlockClose(Rng& rng) {
+    const std::vector<TChildForm*> blocks = BlockViews();
+    if (blocks.empty()) return BlockOpen(rng);
+    TChildForm* v = rng.Pick(blocks);
+    if (rng.Percent(50) && v->BlockParent) v = v->BlockParent;
+    Close(v, rng);
+  }
+
   void WindowMenu(Rng& rng) {
     ActivateMain();
     QAction* items[] = {MainForm->Tile1, MainForm->Cascade1, MainForm->ArrangeIcons1, MainForm->MinimizeAll1};
@@ -1008,8 +1362,14 @@ class MonkeySoak : public test::FormsTest {
   void Save(Rng& rng) {
     TChildForm* a = ViewBroughtForward(rng);
     if (!a) return;
+    SaveActive(a, rng);
+  }
+
+  void SaveActive(TChildForm* a, Rng& rng) {
     Note() << "save " << Describe(a);
     AllowSave(a, NameOf(a->FileName));
+    // A block view whose stream another window changed asks before it writes.
+    if (a->IsBlockView()) QueueAnswers(rng);
     switch (rng.Below(3)) {
       case 0: Choose(MainForm->FileMenu, MainForm->Save1); break;
       case 1: QTest::keyClick(WindowOf(MainForm), Qt::Key_S, Qt::ControlModifier); break;
@@ -1020,6 +1380,12 @@ class MonkeySoak : public test::FormsTest {
   void SaveAs(Rng& rng) {
     TChildForm* a = ViewBroughtForward(rng);
     if (!a) return;
+    if (a->IsBlockView()) {  // not offered: a block view has no file
+      Note() << "save as on " << Describe(a);
+      test::Scripted().FileAnswers.push_back(QString::fromStdString(PathOf("block" + std::to_string(++counter_))));
+      Choose(MainForm->FileMenu, MainForm->SaveAs1);
+      return;
+    }
     std::optional<QString> answer;
     std::string name;
     const std::string ext = fs::path(a->FileName.toStdString()).extension().string();
@@ -1059,8 +1425,10 @@ class MonkeySoak : public test::FormsTest {
       std::vector<std::string> candidates = palettes_;
       if (rng.Percent(20)) candidates = images_;
       if (rng.Percent(90)) answer = QString::fromStdString(PathOf(rng.Pick(candidates)));
-      // A modified palette read from a save state asks first where its own file goes.
-      if (a->PaletteModified && TChildForm::PaletteSaveName(a->PaletteFileName) != a->PaletteFileName)
+      // A modified palette read from a save state, or a block view's, which has none
+      // yet, asks first where its own file goes.
+      if (a->PaletteModified && (a->PaletteFileName.isEmpty() ||
+                                 TChildForm::PaletteSaveName(a->PaletteFileName) != a->PaletteFileName))
         test::Scripted().FileAnswers.push_back(
             QString::fromStdString(PathOf("pal" + std::to_string(++counter_) + ".VRP")));
       Note() << "palette load " << (answer ? NameOf(*answer) : "(cancel)");
@@ -1080,7 +1448,9 @@ class MonkeySoak : public test::FormsTest {
     test::Scripted().FileAnswers.push_back(answer);
     // A palette file that is an open image's own file is refused, by any name.
     std::vector<std::string> targets;
-    const bool asks = what == 2 || TChildForm::PaletteSaveName(a->PaletteFileName) != a->PaletteFileName;
+    // A block view's palette has no file yet: its save asks for one as Save as does.
+    const bool asks = what == 2 || a->PaletteFileName.isEmpty() ||
+                      TChildForm::PaletteSaveName(a->PaletteFileName) != a->PaletteFileName;
     if (!asks) targets.push_back(NameOf(a->PaletteFileName));
     else if (answer) targets = {NameOf(TChildForm::PaletteSaveName(*answer)), name + ".VRP"};
     for (TChildForm* v : OpenViews())
@@ -1311,6 +1681,8 @@ class MonkeySoak : public test::FormsTest {
         {"swatch", 4, &MonkeySoak::Swatch},         {"palette row", 2, &MonkeySoak::PaletteRow},
         {"colour bar", 2, &MonkeySoak::ColourBar},  {"colour edit", 2, &MonkeySoak::ColourEdit},
         {"arranger", 4, &MonkeySoak::ArrangerPress}, {"activate", 3, &MonkeySoak::ActivateSome},
+        {"block search", 3, &MonkeySoak::BlockSearch}, {"block open", 3, &MonkeySoak::BlockOpen},
+        {"block save", 2, &MonkeySoak::BlockSave},     {"block close", 1, &MonkeySoak::BlockClose},
     };
     return actions;
   }
@@ -1406,8 +1778,263 @@ class MonkeySoak : public test::FormsTest {
     return "";
   }
 
+  // --- compressed blocks ---
+
+  // What the stream of a block's type at `at` of an image decodes to, as a
+  // block view reads it again: nothing where another type, no stream, no
+  // bytes or more than 1 MiB is.
+  static std::optional<test::ReferenceDecode> DecodedAt(const Bytes& image, int64_t at, uint8_t type) {
+    if (at < 0 || at + 4 > int64_t(image.size()) || image[size_t(at)] != type) return std::nullopt;
+    const int64_t size = image[size_t(at) + 1] | image[size_t(at) + 2] << 8 | image[size_t(at) + 3] << 16;
+    if (size == 0 || size > (int64_t{1} << 20)) return std::nullopt;
+    if ((type == 0x24 || type == 0x28) && !TreeInside(image, at)) return std::nullopt;
+    return test::ReferenceDecodeStream(Bytes(image.begin() + long(at), image.end()));
+  }
+
+  using Fail = std::function<void(const std::string&)>;
+
+  // A block view that appeared: Enter opened it on a block the tests' decoder
+  // finds in its parent, and it holds what that stream decodes to.
+  void NewBlockView(int id, TChildForm* v, const std::map<int, TChildForm*>& open, const Fail& fail) {
+    if (!effects_.OpensBlock) fail("a view without a file appeared without an Enter");
+    if (!v->IsBlockView() || !v->BlockParent) return fail("a view without a file that is no block view");
+    const int parentId = IdOf(v->BlockParent);
+    if (!open.count(parentId) || !views_.count(parentId)) return fail("a block view of a view the model does not know");
+    const Bytes now = test::RomBytes(v);
+    const std::optional<ReferenceBlock> block =
+        ReferenceBlockAt(test::RomBytes(v->BlockParent), v->Block->Offset, v->BlockParent->BytesPerTile);
+    if (!block) {
+      fail("opened at " + Hex(v->Block->Offset).toStdString() + ", where the tests' decoder finds no block");
+    } else {
+      if (now != block->Out) fail("opened with other bytes than its stream decodes to");
+      if (TypeByte(v->Block->Type) != block->Type || v->Block->Length != block->Length ||
+          v->Block->Size != int64_t(block->Out.size()))
+        fail("its block's type, length or size is not its stream's");
+    }
+    if (!v->FileName.isEmpty() || v->Journal) fail("a block view with a file or a journal of its own");
+    if (v->Modified) fail("modified at opening");
+    if (v->TileFormat != v->BlockParent->TileFormat) fail("opened in another format than its parent's");
+    ViewModel m;
+    m.View = v;
+    m.FileExt = v->FileExt;
+    m.Shadow = m.LastSaved = now;
+    m.Data = v->RomData;
+    m.ParentId = parentId;
+    m.BlockOffset = v->Block->Offset;
+    m.BlockType = block ? block->Type : TypeByte(v->Block->Type);
+    m.BlockLength = block ? block->Length : v->Block->Length;
+    views_[id] = m;
+    ++blockCounts_.Opened;
+  }
+
+  // A block view whose bytes were replaced, or may have been: with no edits
+  // of its own, it read its block again (what it holds is checked with its
+  // parent, below).
+  void BlockReadAgain(const TChildForm* v, ViewModel& m, const Fail& fail) {
+    if (v->Modified) fail("read its block again and is modified");
+    if (m.WasModified) fail("read its block again over its edits");
+    const Bytes now = test::RomBytes(v);
+    const bool replaced = v->RomData != m.Data || now != m.Shadow;
+    if (replaced) ++blockCounts_.ReadAgain;
+    m.Data = v->RomData;
+    m.Shadow = m.LastSaved = now;
+    m.EditedSinceSave = false;
+    (replaced ? m.ReadNow : m.MayHaveReadNow) = true;
+  }
+
+  // What this step did to a block view's stream's room in its parent,
+  // taken before the model takes the parent's new bytes.
+  struct RoomWrite {
+    bool Changed = false;  // its bytes differ, or the parent's bytes were replaced
+    bool MayHave = false;  // that, or the step may write there (a write of the same bytes)
+    bool ChangedByBlockSave = false;  // a byte differs where only a block view's save may write
+  };
+  std::map<int, RoomWrite> RoomsWritten(const std::map<int, TChildForm*>& open) const {
+    std::map<int, RoomWrite> written;
+    for (const auto& [id, m] : views_) {
+      if (m.ParentId < 0 || !open.count(id) || !open.count(m.ParentId)) continue;
+      const TChildForm* parent = open.at(m.ParentId);
+      const ViewModel& p = views_.at(m.ParentId);
+      const int64_t begin = m.BlockOffset, end = m.BlockOffset + std::max<int64_t>(RoomOf(m, parent->RomSize), 1);
+      RoomWrite& w = written[id];
+      w.Changed = parent->RomData != p.Data || parent->RomSize != int32_t(p.Shadow.size());
+      const Bytes now = test::RomBytes(parent);
+      const auto plainEdits = effects_.EditsButBlockSaves.find(m.ParentId);
+      for (int64_t i = begin; i < end && i < int64_t(now.size()) && !w.Changed; ++i) {
+        if (now[size_t(i)] == p.Shadow[size_t(i)]) continue;
+        w.Changed = true;
+        bool edited = false;
+        if (plainEdits != effects_.EditsButBlockSaves.end())
+          for (const Span& s : plainEdits->second) edited = edited || (i >= s.Begin && i < s.End);
+        w.ChangedByBlockSave = !edited;
+      }
+      w.MayHave = w.Changed;
+      if (plainEdits != effects_.EditsButBlockSaves.end())
+        for (const Span& s : plainEdits->second) w.MayHave = w.MayHave || (s.Begin < end && s.End > begin);
+    }
+    return written;
+  }
+
+  // F4 found the block the tests' decoder finds nearest from where the search
+  // starts, and the view moved to it; Enter opened the block found where the
+  // view stands. Either says so in the status bar when nothing is there.
+  void CheckBlockActions(const std::map<int, TChildForm*>& open, std::vector<std::string>& failures) {
+    const QString note = MainForm->statusBar()->currentMessage();
+    if (const auto& s = effects_.BlockSearch; s && open.count(s->ViewId)) {
+      const TChildForm* v = open.at(s->ViewId);
+      const auto fail = [&](const std::string& what) { failures.push_back(Describe(v) + ": " + what); };
+      const std::optional<ReferenceBlock> found = ReferenceSearch(test::RomBytes(v), s->From, s->Forward, s->BytesPerTile);
+      QString expected;
+      if (!found) {
+        if (v->Offset != s->OffsetBefore) fail("moved, though the tests' decoder finds no block");
+        expected = s->Forward
+                       ? QStringLiteral("Δεν βρέθηκε συμπιεσμένο μπλοκ από τη θέση %1 ως το τέλος").arg(Hex(s->From))
+                       : QStringLiteral("Δεν βρέθηκε συμπιεσμένο μπλοκ πριν από τη θέση %1").arg(Hex(s->At));
+      } else {
+        const ScrollRange range = v->Range();
+        const int64_t page = std::clamp<int64_t>(found->Offset, range.Min, range.Max);
+        if (!v->LastFound || v->LastFound->Offset != found->Offset || TypeByte(v->LastFound->Type) != found->Type ||
+            v->LastFound->Length != found->Length || v->LastFound->Size != int64_t(found->Out.size()))
+          fail("the search did not take the block the tests' decoder finds first, at " + Hex(found->Offset).toStdString());
+        if (v->Offset != page || v->LastFoundOffset != v->Offset) fail("the view did not move to the block found");
+        ++blockCounts_.Found;
+        const int64_t size = int64_t(found->Out.size());
+        expected = QStringLiteral("Μπλοκ %1 στη θέση %2: %3 bytes συμπιεσμένο, %4 bytes (%5 πλακίδια) αποσυμπιεσμένο")
+                       .arg(TypeName(found->Type), Hex(found->Offset), Count(found->Length), Count(size),
+                            Count(size / s->BytesPerTile));
+        if (page != found->Offset)
+          expected += QStringLiteral(" · η σελίδα αρχίζει όσο πιο κοντά γίνεται, στη θέση %1").arg(Hex(page));
+        expected += QStringLiteral(" · Enter: άνοιγμα");
+      }
+      // Enter right after it may say something else.
+      if (note != expected && !effects_.BlockOpening)
+        fail("the search's note is '" + note.toStdString() + "', not '" + expected.toStdString() + "'");
+    }
+    if (const auto& o = effects_.BlockOpening; o && open.count(o->ViewId)) {
+      const TChildForm* v = open.at(o->ViewId);
+      const auto fail = [&](const std::string& what) { failures.push_back(Describe(v) + ": " + what); };
+      std::vector<const TChildForm*> opened;
+      for (const auto& [id, w] : open)
+        if (!views_.count(id)) opened.push_back(w);
+      const std::optional<ReferenceBlock> found = ReferenceBlockAt(test::RomBytes(v), o->At, o->BytesPerTile);
+      const auto known = o->OpenBlocks.find(o->At);
+      if (!found) {
+        if (!opened.empty()) fail("Enter opened a view where the tests' decoder finds no block");
+        const QString expected =
+            QStringLiteral("Δεν υπάρχει συμπιεσμένο μπλοκ στη θέση %1· το F4 βρίσκει το επόμενο").arg(Hex(o->At));
+        if (note != expected) fail("Enter's note is '" + note.toStdString() + "', not '" + expected.toStdString() + "'");
+      } else if (known != o->OpenBlocks.end()) {
+        if (!opened.empty()) fail("Enter opened a second view of a block");
+        if (IdOf(MainForm->ActiveMDIChild()) != known->second) fail("the open view of the block did not come to the front");
+      } else if (opened.size() != 1 || opened[0]->BlockParent != v || !opened[0]->Block ||
+                 opened[0]->Block->Offset != o->At) {
+        fail("Enter on the block at " + Hex(o->At).toStdString() + " did not open its view");
+      } else if (MainForm->ActiveMDIChild() != opened[0]) {
+        fail("the new view of the block is not the active one");
+      }
+    }
+  }
+
+  // Every block view names its parent and its block, and lives while its
+  // parent does. With no edits it holds what its stream decodes to now,
+  // unless it was told that the stream changed (and then no longer decodes);
+  // it is told once, after a write there, until it reads the block again or
+  // writes it back. Its save asks over such a change only when it was told,
+  // and a refused save leaves the parent's room as it was.
+  void CheckBlockViews(const std::map<int, TChildForm*>& open, const std::map<int, RoomWrite>& roomsWritten,
+                       std::vector<std::string>& failures) {
+    for (auto& [id, m] : views_) {
+      if (m.ParentId < 0 || !open.count(id)) continue;
+      const TChildForm* v = open.at(id);
+      const auto fail = [&](const std::string& what) {
+        failures.push_back(Describe(v) + "#" + std::to_string(id) + ": " + what);
+      };
+      if (!open.count(m.ParentId) || open.at(m.ParentId) != v->BlockParent) {
+        fail("a block view outlived its parent, or names another");
+        continue;
+      }
+      const TChildForm* parent = v->BlockParent;
+      const Bytes now = test::RomBytes(v);
+      const std::optional<test::ReferenceDecode> decoded = DecodedAt(test::RomBytes(parent), m.BlockOffset, m.BlockType);
+      const bool holdsTheStream = decoded && decoded->Out == now;
+      // Read again, the room is the new stream's (unless a write after that
+      // broke it, and it was told); else it stays that of the stream it was
+      // read from, however short the streams its saves wrote.
+      const bool newRoom = (m.ReadNow || m.MayHaveReadNow) &&
+                           (holdsTheStream ? v->Block->Length == int64_t(decoded->Used) : true);
+      if (!v->IsBlockView() || v->Block->Offset != m.BlockOffset || TypeByte(v->Block->Type) != m.BlockType ||
+          (v->Block->Length != m.BlockLength && !newRoom))
+        fail("its block's place, type or room is not the stream's it was read from");
+      if (newRoom) m.BlockLength = v->Block->Length;
+      if (!v->FileName.isEmpty()) fail("a block view with a file name");
+      if (v->Title() != TitleOf(v))
+        fail("its title is '" + v->Title().toStdString() + "', not '" + TitleOf(v).toStdString() + "'");
+
+      const QString changed = QStringLiteral("Το %1 του '%2' άλλαξε από άλλο παράθυρο").arg(BlockNameOf(m), TitleOf(parent));
+      const QString refused = QStringLiteral("Πρόβλημα: το %1 δεν γράφτηκε στο '%2': ").arg(BlockNameOf(m), TitleOf(parent));
+      int told = 0;
+      for (const auto& shown : test::Scripted().Messages) {
+        if (!shown.Text.startsWith(changed) && !shown.Text.startsWith(refused)) continue;
+        const unsigned icon = shown.Flags & MB_ICONMASK;
+        if (icon == MB_ICONWARNING) {
+          ++told;
+          ++blockCounts_.Told;
+          if (!roomsWritten.count(id) || !roomsWritten.at(id).MayHave)
+            fail("told that its stream changed, with no write there");
+        } else if (icon == MB_ICONQUESTION) {
+          if (!m.WasTold && told == 0) fail("its save asks over a change it was not told of");
+        } else if (icon == MB_ICONERROR) {
+          if (!v->Modified) fail("its save was refused, and it is not modified");
+          ++blockCounts_.Refused;
+          bool others = false;
+          for (int saving : effects_.BlockSaves)
+            others = others || (saving != id && views_.count(saving) && views_.at(saving).ParentId == m.ParentId);
+          if (roomsWritten.count(id) && roomsWritten.at(id).ChangedByBlockSave && !others)
+            fail("its save was refused, but its stream's room in the parent changed");
+        }
+      }
+      // Told again only after reading the block again or writing it back in this step.
+      const bool cleared = m.ReadNow || m.SavedNow || (m.MayHaveReadNow && holdsTheStream);
+      if (!cleared && told > (m.WasTold ? 0 : 1)) fail("told twice that its stream changed");
+      const bool stillTold = m.WasTold && !cleared;
+      if (v->Modified) {
+        m.Told = stillTold || told > 0;
+      } else if (holdsTheStream) {
+        m.Told = false;
+      } else {
+        if (!stillTold && told == 0)
+          fail(m.ReadNow ? "read its block again, but holds other bytes than the stream there decodes to"
+                         : "unmodified and never told of a change, it holds other bytes than its stream decodes to");
+        m.Told = true;
+      }
+    }
+  }
+
+  // The close of a view asks about its block views first: the view's own
+  // question comes after theirs, and a view that stays keeps them all.
+  void CheckCloseOrder(const std::map<int, TChildForm*>& open, std::vector<std::string>& failures) const {
+    if (!effects_.CloseTarget) return;
+    const Effects::Member& target = *effects_.CloseTarget;
+    std::vector<QString> questions;
+    for (const auto& shown : test::Scripted().Messages)
+      if (shown.Flags == unsigned(MB_YESNOCANCEL | MB_ICONQUESTION)) questions.push_back(shown.Text);
+    const auto at = [&](const QString& title) {
+      const auto found = std::find(questions.begin(), questions.end(), QStringLiteral(" Αποθήκευση του %1?").arg(title));
+      return found == questions.end() ? -1 : int(found - questions.begin());
+    };
+    const int targetAt = at(target.Title);
+    for (const Effects::Member& block : effects_.CloseFamily) {
+      if (block.Modified && targetAt >= 0 && (at(block.Title) < 0 || at(block.Title) > targetAt))
+        failures.push_back(target.Title.toStdString() + ": its close asked about it before its block view " +
+                           block.Title.toStdString());
+      if (open.count(target.Id) && !open.count(block.Id))
+        failures.push_back(target.Title.toStdString() + ": stays open, but its block view " +
+                           block.Title.toStdString() + " closed");
+    }
+  }
+
   void CheckViews(const std::map<int, TChildForm*>& open, const std::set<std::string>& savedFiles,
-                  bool errorShown, std::vector<std::string>& failures) {
+                  bool errorShown, const std::map<int, RoomWrite>& roomsWritten, std::vector<std::string>& failures) {
     for (const auto& [id, v] : open) {
       const std::string name = Describe(v) + "#" + std::to_string(id);
       const auto fail = [&](const std::string& what) { failures.push_back(name + ": " + what); };
@@ -1418,8 +2045,9 @@ class MonkeySoak : public test::FormsTest {
       if (v->BytesPerTile != FormatInfo(v->TileFormat).BytesPerTile || v->BytesPerRow != v->BytesPerTile * v->Cols ||
           v->BytesPerPage != v->BytesPerRow * v->Rows)
         fail("page sizes do not follow from the format and the page");
-      const ScrollRange expected = PageScrollRange(v->RomSize, v->BytesPerPage,
-                                                   ScrollMinimum(v->TileFormat, {v->RomData, size_t(v->RomSize)}));
+      // A block's bytes have no header to skip: its page may start at 0.
+      const int32_t lowest = v->IsBlockView() ? 0 : ScrollMinimum(v->TileFormat, {v->RomData, size_t(v->RomSize)});
+      const ScrollRange expected = PageScrollRange(v->RomSize, v->BytesPerPage, lowest);
       const ScrollRange range = v->Range();
       if (range.Min != expected.Min || range.Max != expected.Max)
         fail("scroll range " + std::to_string(range.Min) + ".." + std::to_string(range.Max) + ", not " +
@@ -1436,6 +2064,10 @@ class MonkeySoak : public test::FormsTest {
 
       const Bytes now = test::RomBytes(v);
       auto known = views_.find(id);
+      if (known == views_.end() && (v->IsBlockView() || v->FileName.isEmpty())) {
+        NewBlockView(id, v, open, fail);
+        continue;
+      }
       if (known == views_.end()) {
         // A new view holds exactly its file's bytes.
         const std::string file = NameOf(v->FileName);
@@ -1462,6 +2094,15 @@ class MonkeySoak : public test::FormsTest {
         m.EditedSinceSave = false;
         continue;
       }
+      // A block view may read its block again when its parent wrote over the
+      // stream (the new buffer may even have the old one's address, after
+      // two readings in one step).
+      const auto room = roomsWritten.find(id);
+      if (m.ParentId >= 0 && (v->RomData != m.Data || (room != roomsWritten.end() && room->second.MayHave &&
+                                                       !m.WasModified && !v->Modified))) {
+        BlockReadAgain(v, m, fail);
+        continue;
+      }
       if (v->RomData != m.Data) fail("the image buffer moved");
       const std::vector<Span> allowed = EditsOf(id);
       std::string outside = FirstDifference(now, m.Shadow, allowed);
@@ -1473,6 +2114,7 @@ class MonkeySoak : public test::FormsTest {
       // An edit that wrote the same bytes still marks the view, and so does a
       // header fix that a failed save left behind.
       if (!allowed.empty() || (effects_.Saves.count(id) && now != m.Shadow)) m.EditedSinceSave = true;
+      const bool changedNow = now != m.Shadow;
       m.Shadow = now;
 
       // A completed save: the file holds the bytes and the view is no longer modified.
@@ -1480,6 +2122,14 @@ class MonkeySoak : public test::FormsTest {
       if (effects_.Saves.count(id) && savedFiles.count(file) && !v->Modified && !errorShown) {
         m.LastSaved = now;
         m.EditedSinceSave = false;
+      }
+      // A completed save of a block view: its parent's bytes hold it now.
+      if (effects_.BlockSaves.count(id) && (m.WasModified || changedNow) && !v->Modified) {
+        m.LastSaved = now;
+        m.EditedSinceSave = false;
+        m.SavedNow = true;
+        if (!v->BlockParent || !v->BlockParent->Modified) fail("its save left its parent unmodified");
+        ++blockCounts_.Written;
       }
       if (now != m.LastSaved && !v->Modified)
         fail("its bytes differ from the last save but it is not modified, first at " +
@@ -1567,7 +2217,9 @@ class MonkeySoak : public test::FormsTest {
     for (const auto& shown : test::Scripted().Messages)
       if ((shown.Flags & MB_ICONMASK) == MB_ICONERROR) {
         errorShown = true;
-        if (!effects_.ErrorsExpected)
+        bool expected = effects_.ErrorsExpected;
+        for (const QString& start : effects_.ExpectedErrors) expected = expected || shown.Text.startsWith(start);
+        if (!expected)
           failures.push_back("an error was shown where none was expected: " + shown.Text.toStdString());
       }
 
@@ -1611,7 +2263,10 @@ class MonkeySoak : public test::FormsTest {
         if (view != open.end() && disk.at(w.Name) == test::RomBytes(view->second)) saved.insert(w.Name);
       }
 
-    CheckViews(open, saved, errorShown, failures);
+    CheckBlockActions(open, failures);
+    const std::map<int, RoomWrite> roomsWritten = RoomsWritten(open);
+    CheckViews(open, saved, errorShown, roomsWritten, failures);
+    CheckBlockViews(open, roomsWritten, failures);
     for (auto it = views_.begin(); it != views_.end();) {
       if (open.count(it->first)) {
         ++it;
@@ -1620,7 +2275,13 @@ class MonkeySoak : public test::FormsTest {
       if (!effects_.Closes) failures.push_back("a view closed without a close: " + it->second.Name);
       it = views_.erase(it);
     }
-    for (auto& [id, m] : views_) m.Name = Describe(open.at(id));
+    for (auto& [id, m] : views_) {
+      m.Name = Describe(open.at(id));
+      m.WasModified = open.at(id)->Modified;
+      m.WasTold = m.Told;
+      m.ReadNow = m.MayHaveReadNow = m.SavedNow = false;
+    }
+    CheckCloseOrder(open, failures);
     CheckToolWindows(open, failures);
     return failures;
   }
@@ -1689,6 +2350,10 @@ class MonkeySoak : public test::FormsTest {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("soak: %lld actions from seed %llu without a finding in %.1f s\n", static_cast<long long>(ran),
                 static_cast<unsigned long long>(settings.Seed), seconds);
+    std::printf("soak: compressed blocks: %d found, %d views opened, %d saves written, %d refused, "
+                "%d read again, %d told of a change\n",
+                blockCounts_.Found, blockCounts_.Opened, blockCounts_.Written, blockCounts_.Refused,
+                blockCounts_.ReadAgain, blockCounts_.Told);
   }
 
   Hand hand_;
@@ -1697,6 +2362,11 @@ class MonkeySoak : public test::FormsTest {
   std::map<int, ViewModel> views_;
   std::map<std::string, Bytes> files_;
   std::vector<std::string> images_, pictures_, palettes_, folders_;
+  std::vector<std::string> plantedImages_;  // those with compressed blocks written into them
+  // What the run did with compressed blocks, for its last line.
+  struct {
+    int Found = 0, Opened = 0, Written = 0, Refused = 0, ReadAgain = 0, Told = 0;
+  } blockCounts_;
   int lastId_ = 0;
   bool dragMayDrop_ = false;
   QTimer popupWatch_;

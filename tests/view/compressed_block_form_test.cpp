@@ -51,17 +51,6 @@ Bytes RealTiles(size_t tiles, size_t from = 0x6000) {
   return Bytes(image.begin() + long(from), image.begin() + long(from + tiles * kTile));
 }
 
-// An LZ77 stream of literals only, as a game's careless packer may leave
-// it: any stream of the data fits in its room.
-Bytes LiteralLz77(const Bytes& data) {
-  Bytes s = test::Header(0x10, data.size());
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (i % 8 == 0) s.push_back(0);
-    s.push_back(data[i]);
-  }
-  return s;
-}
-
 // A stream written by the test's own encoders.
 Bytes StreamOf(Type type, const Bytes& data) {
   switch (type) {
@@ -350,7 +339,7 @@ TEST_F(CompressedBlocks, EnterOpensTheFoundBlockAsAViewOfItsOwn) {
 TEST_F(CompressedBlocks, AStrokeSavedGoesIntoTheParentAsANewStream) {
   // Room to spare: a one-pixel edit can make the tightest stream a byte longer.
   Planted p = Plant(0x0400, Type::Lz77, RealTiles(32));
-  p.Stream = LiteralLz77(p.Tiles);
+  p.Stream = test::LiteralLz77(p.Tiles);
   const Bytes image = With({p});
   TChildForm* parent = OpenGba(image);
   ASSERT_NE(parent, nullptr);
@@ -574,7 +563,7 @@ TEST_F(CompressedBlocks, ClosingTheParentAsksItsBlockViewFirst) {
 // way the next save asks before it writes over the change.
 TEST_F(CompressedBlocks, AWriteOverTheStreamByAnotherWindowIsNeverSilentlyStale) {
   Planted p = Plant(0x0400, Type::Lz77, RealTiles(32));
-  p.Stream = LiteralLz77(p.Tiles);  // room for the block view's saves
+  p.Stream = test::LiteralLz77(p.Tiles);  // room for the block view's saves
   const Bytes image = With({p});
   // The parent's page starts at the stream: its byte 5, the first literal, is
   // pixels (2, 1) and (3, 1) of cell (0, 0); its byte 0, the type, pixel (0, 0).
