@@ -8,13 +8,8 @@ namespace {
 constexpr HeaderFixBytes kGameBoyWord{0x14E, 2};
 constexpr HeaderFixBytes kGbaBytes{0xBD, 3};
 
-// The stored bytes of a fix as it leaves them, worked out without writing.
-struct FixedBytes {
-  HeaderFixBytes Where;  // Count 0: the image is too short for the fix
-  uint8_t Bytes[3] = {};
-};
-
-FixedBytes GameBoyFix(std::span<const uint8_t> image) {
+// A fix whose Where.Count is 0: the image is too short for it.
+HeaderFix GameBoyFix(std::span<const uint8_t> image) {
   if (image.size() < 0x150) return {};
   // The cartridge sums whole 32 KiB banks only, and never more than 0x0FFF8000 bytes.
   const size_t summed = image.size() & size_t{0x0FFF8000};
@@ -26,7 +21,7 @@ FixedBytes GameBoyFix(std::span<const uint8_t> image) {
   return {kGameBoyWord, {uint8_t(sum >> 8), uint8_t(sum)}};
 }
 
-FixedBytes GbaFix(std::span<const uint8_t> image) {
+HeaderFix GbaFix(std::span<const uint8_t> image) {
   if (image.size() < 0xC0) return {};
   uint8_t header = 0;
   for (size_t i = 0xA0; i <= 0xBC; ++i) header = uint8_t(header + image[i]);
@@ -38,26 +33,26 @@ FixedBytes GbaFix(std::span<const uint8_t> image) {
   return {kGbaBytes, {complement, uint8_t(sum), uint8_t(sum >> 8)}};
 }
 
-FixedBytes FixOf(std::string_view upperExt, std::span<const uint8_t> image) {
+HeaderFix FixOf(std::string_view upperExt, std::span<const uint8_t> image) {
   const HeaderFixBytes where = HeaderFixBytesOf(upperExt);
   if (where.Count == 0) return {};
   return where.First == kGbaBytes.First ? GbaFix(image) : GameBoyFix(image);
 }
 
-void Store(const FixedBytes& fixed, std::span<uint8_t> image) {
-  std::copy_n(fixed.Bytes, fixed.Where.Count, image.begin() + ptrdiff_t(fixed.Where.First));
-}
-
-bool Differs(const FixedBytes& fixed, std::span<const uint8_t> image) {
+bool Differs(const HeaderFix& fixed, std::span<const uint8_t> image) {
   return fixed.Where.Count > 0 &&
          !std::equal(fixed.Bytes, fixed.Bytes + fixed.Where.Count, image.begin() + ptrdiff_t(fixed.Where.First));
 }
 
 }  // namespace
 
-void FixGameBoyChecksum(std::span<uint8_t> image) { Store(GameBoyFix(image), image); }
+void StoreHeaderFix(const HeaderFix& fix, std::span<uint8_t> image) {
+  std::copy_n(fix.Bytes, fix.Where.Count, image.begin() + ptrdiff_t(fix.Where.First));
+}
 
-void FixGbaChecksum(std::span<uint8_t> image) { Store(GbaFix(image), image); }
+void FixGameBoyChecksum(std::span<uint8_t> image) { StoreHeaderFix(GameBoyFix(image), image); }
+
+void FixGbaChecksum(std::span<uint8_t> image) { StoreHeaderFix(GbaFix(image), image); }
 
 HeaderFixBytes HeaderFixBytesOf(std::string_view upperExt) {
   if (upperExt == ".GB" || upperExt == ".GBC") return kGameBoyWord;
@@ -65,16 +60,21 @@ HeaderFixBytes HeaderFixBytesOf(std::string_view upperExt) {
   return {};
 }
 
+std::optional<HeaderFix> HeaderFixFor(std::string_view upperExt, std::span<const uint8_t> image) {
+  // Each fix writes only its stored bytes: those tell whether anything changes.
+  const HeaderFix fix = FixOf(upperExt, image);
+  if (!Differs(fix, image)) return std::nullopt;
+  return fix;
+}
+
 bool HeaderFixChanges(std::string_view upperExt, std::span<const uint8_t> image) {
-  return Differs(FixOf(upperExt, image), image);
+  return HeaderFixFor(upperExt, image).has_value();
 }
 
 bool ApplyHeaderFix(std::string_view upperExt, std::span<uint8_t> image) {
-  // Each fix writes only its stored bytes: those tell whether anything changed.
-  const FixedBytes fixed = FixOf(upperExt, image);
-  if (!Differs(fixed, image)) return false;
-  Store(fixed, image);
-  return true;
+  const std::optional<HeaderFix> fix = HeaderFixFor(upperExt, image);
+  if (fix) StoreHeaderFix(*fix, image);
+  return fix.has_value();
 }
 
 }  // namespace vorbelle

@@ -2,6 +2,7 @@
 // The checksum fixes that saving applies to Game Boy and Game Boy Advance images.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -25,8 +26,19 @@ struct HeaderFixBytes {
 // extension that has no fix.
 HeaderFixBytes HeaderFixBytesOf(std::string_view upperExt);
 
-// Whether the fix of the upper-cased extension would change a byte of the
-// image; it reads the image and writes nothing.
+// The stored bytes a fix gives an image, worked out without writing.
+struct HeaderFix {
+  HeaderFixBytes Where;
+  uint8_t Bytes[3] = {};
+};
+
+// The fix of the upper-cased extension when it would change a byte of the
+// image (read, not written); nothing when it would not, or has none.
+std::optional<HeaderFix> HeaderFixFor(std::string_view upperExt, std::span<const uint8_t> image);
+// Writes a fix's stored bytes into the image it was worked out for.
+void StoreHeaderFix(const HeaderFix& fix, std::span<uint8_t> image);
+
+// Whether the fix of the upper-cased extension would change a byte of the image.
 bool HeaderFixChanges(std::string_view upperExt, std::span<const uint8_t> image);
 
 // Applies the fix that the upper-cased extension at opening selects (".GB",

@@ -20,11 +20,10 @@ bool TChildForm::SaveImage(const QString& name, bool itsOwnFile) {
   // The fixed bytes are an edit like any other: should the write fail, the
   // view holds bytes its file does not, and closing it must ask.
   const std::string ext = FileExt.toStdString();
-  if (HeaderFixChanges(ext, Bytes())) {
+  if (const std::optional<HeaderFix> fix = HeaderFixFor(ext, Bytes())) {
     Modified = true;
-    const HeaderFixBytes fixed = HeaderFixBytesOf(ext);
-    Workspace->Write(this, int64_t(fixed.First), int64_t(fixed.First + fixed.Count),
-                     [&] { ApplyHeaderFix(ext, Bytes()); });
+    Workspace->Write(this, int64_t(fix->Where.First), int64_t(fix->Where.First + fix->Where.Count),
+                     [&] { StoreHeaderFix(*fix, Bytes()); });
   }
   SaveOptions options;
   // A file deleted while its view was open comes back with the mode it had.
