@@ -343,6 +343,10 @@ void TMainForm::OpenImage(const QString& name) {
   StatusSimpleText = QStringLiteral("Φόρτωση ROM...");
   setCursor(Qt::WaitCursor);
   QApplication::processEvents();
+  // A large file is read on threads of their own while the window is made;
+  // nothing this program does can write it meanwhile, since no event is
+  // handled until the view has its bytes.
+  TFileReading reading(NativeName(name));
   WindowMenu->menuAction()->setVisible(true);
   ShowToolWindows();
 
@@ -352,7 +356,7 @@ void TMainForm::OpenImage(const QString& name) {
   // joins). Suspending the area's updates as well would only repaint all of it
   // afterwards, which costs much of an open's own time.
   auto* view = new TChildForm();
-  const int32_t result = view->LoadImage(name);
+  const int32_t result = view->LoadImage(name, reading);
   if (result == 1) {
     view->RecoverUnsavedEdits();
     ShowNewView(view);

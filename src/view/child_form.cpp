@@ -147,9 +147,9 @@ void TChildForm::BuildMenus() {
 
 // --- opening and activation ---
 
-int32_t TChildForm::LoadImage(const QString& name) {
+int32_t TChildForm::LoadImage(const QString& name, TFileReading& reading) {
   FileName = name;
-  ReadResult read = ReadWholeFile(NativeName(name));
+  ReadResult read = reading.Take();
   LoadError = QString::fromStdString(read.error);
   switch (read.status) {
     case ReadResult::Status::Ok: break;

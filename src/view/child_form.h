@@ -34,6 +34,7 @@ class QScrollBar;
 
 namespace vorbelle {
 
+class TFileReading;
 class TJournal;
 class TPasteBlock;
 enum class PatchKind;
@@ -157,7 +158,8 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   bool OnActivateSet = false;
 
   // --- opening and activation ---
-  int32_t LoadImage(const QString& name);  // -2 too large, -1 cannot open, 0 no memory, 1 loaded
+  // Takes the bytes of the file name being read: -2 too large, -1 cannot open, 0 no memory, 1 loaded.
+  int32_t LoadImage(const QString& name, TFileReading& reading);
   void FormActivate();
 
   // --- format and geometry ---
