@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -18,6 +17,7 @@
 #include "arranger/clip_form.h"
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
+#include "platform/greek_number.h"
 #include "platform/platform.h"
 #include "shell/about_form.h"
 #include "image/file_name_ui.h"
@@ -367,7 +367,7 @@ void TMainForm::OpenImage(const QString& name) {
     } else if (result == -2) {
       MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει, γιατί είναι πολύ μεγάλο "
                                 "(πάνω από %2 bytes)")
-                     .arg(name, QLocale(QLocale::Greek).toString(qlonglong(MaxImageFileSize))),
+                     .arg(name, GreekNumber(MaxImageFileSize)),
                  QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     } else {
       MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για το αρχείο"),
