@@ -35,6 +35,7 @@ class QScrollBar;
 namespace vorbelle {
 
 class TFileReading;
+enum class TByteChange;
 class TJournal;
 class TPasteBlock;
 enum class PatchKind;
@@ -428,8 +429,8 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   QSize sizeHint() const override;
   void FormDestroy();
   // The road: bytes of this view's image changed; the page shows them and
-  // the journal keeps them.
-  void BytesChanged(int64_t begin, int64_t end);
+  // the journal keeps those of an edit.
+  void BytesChanged(int64_t begin, int64_t end, TByteChange change);
   void JournalBytes(int64_t begin, int64_t end);
   // Shows the palette row in the colour table when the palette window does
   // not serve this view (it does so itself when it does).
