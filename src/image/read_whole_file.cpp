@@ -8,11 +8,12 @@
 #include <cerrno>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <utility>
 
+#include "image/read_in_parts.h"
 #include "image/save_file.h"
 #include "image/system_error.h"
-#include "image/unique_fd.h"
 
 namespace vorbelle {
 
@@ -20,44 +21,60 @@ namespace {
 
 ReadResult Failure(ReadResult::Status status, int err) { return {status, {}, SystemErrorText(err)}; }
 
-// Reads at most count bytes of the regular file at path; one larger than
-// maxSize is refused.
-ReadResult Read(const std::string& path, int64_t maxSize, uint64_t count) {
+}  // namespace
+
+TFileReading::TFileReading(const std::string& path, int64_t maxSize, uint64_t count)
+    : result_{ReadResult::Status::Ok, {}, {}} {
   constexpr ReadResult::Status CannotOpen = ReadResult::Status::CannotOpen;
   // O_NONBLOCK: opening a pipe must not wait for a writer. Regular files ignore it.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.Valid()) return Failure(CannotOpen, errno);
+  if (!fd.Valid()) {
+    result_ = Failure(CannotOpen, errno);
+    return;
+  }
   timespec statTakenAt{};
   ::clock_gettime(CLOCK_REALTIME, &statTakenAt);
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) return Failure(CannotOpen, errno);
+  if (::fstat(fd.Get(), &st) != 0) {
+    result_ = Failure(CannotOpen, errno);
+    return;
+  }
   // Directories open for reading on POSIX, and devices or pipes have no size
   // to read up to: only regular files are read.
-  if (S_ISDIR(st.st_mode)) return Failure(CannotOpen, EISDIR);
-  if (!S_ISREG(st.st_mode)) return Failure(CannotOpen, ErrNotRegularFile);
-  if (st.st_size > maxSize) return Failure(ReadResult::Status::TooLarge, EFBIG);
+  if (S_ISDIR(st.st_mode)) result_ = Failure(CannotOpen, EISDIR);
+  else if (!S_ISREG(st.st_mode)) result_ = Failure(CannotOpen, ErrNotRegularFile);
+  else if (st.st_size > maxSize) result_ = Failure(ReadResult::Status::TooLarge, EFBIG);
+  if (result_.status != ReadResult::Status::Ok) return;
   const uint64_t size = std::min<uint64_t>(uint64_t(st.st_size), count);
-  // Not zero-filled first: read() writes every byte, and a failed read drops them all.
+  // Not zero-filled first: the read writes every byte, and a failed read drops them all.
   std::optional<ImageBytes> block = ImageBytes::Allocate(size_t(size));
-  if (!block) return Failure(ReadResult::Status::NoMemory, ENOMEM);
-  ReadResult result{ReadResult::Status::Ok, std::move(*block), {}, st, statTakenAt};
+  if (!block) {
+    result_ = Failure(ReadResult::Status::NoMemory, ENOMEM);
+    return;
+  }
+  result_ = ReadResult{ReadResult::Status::Ok, std::move(*block), {}, st, statTakenAt};
+  fd_ = std::move(fd);
   // Reads exactly the size seen at opening: bytes appended meanwhile are not
   // taken, and a file that shrank is a failed read.
-  size_t done = 0;
-  while (done < result.bytes.size()) {
-    const ssize_t n = ::read(fd.Get(), result.bytes.data() + done, result.bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    // A file that shrank while it was read has no errno of its own.
-    if (n <= 0) return Failure(CannotOpen, n < 0 ? errno : EIO);
-    done += size_t(n);
-  }
-  return result;
+  parts_ = std::make_unique<TPartsRead>(fd_.Get(), std::span(result_.bytes.data(), result_.bytes.size()));
 }
 
-}  // namespace
+TFileReading::~TFileReading() = default;
 
-ReadResult ReadWholeFile(const std::string& path, int64_t maxSize) { return Read(path, maxSize, UINT64_MAX); }
+ReadResult TFileReading::Take() {
+  if (parts_) {
+    const int err = parts_->Wait();
+    parts_.reset();
+    fd_.Reset();
+    if (err != 0) result_ = Failure(ReadResult::Status::CannotOpen, err);
+  }
+  return std::move(result_);
+}
 
-ReadResult ReadFileStart(const std::string& path, size_t count) { return Read(path, INT64_MAX, count); }
+ReadResult ReadWholeFile(const std::string& path, int64_t maxSize) { return TFileReading(path, maxSize).Take(); }
+
+ReadResult ReadFileStart(const std::string& path, size_t count) {
+  return TFileReading(path, INT64_MAX, count).Take();
+}
 
 }  // namespace vorbelle

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "image/image_bytes.h"
+#include "image/unique_fd.h"
 
 namespace vorbelle {
 
@@ -28,6 +30,30 @@ struct ReadResult {
   // was looked at: together with the bytes, a fingerprint of the file.
   struct stat stat {};
   timespec statTakenAt{};
+};
+
+class TPartsRead;
+
+// The regular file at path being read whole while the caller goes on with
+// other work; never more bytes than its size when opened. Whether it can be
+// opened is known before the constructor returns; its bytes, once Take() does.
+class TFileReading {
+ public:
+  // A file of more than maxSize bytes is refused before anything is read;
+  // only the first count bytes of a longer one are read.
+  explicit TFileReading(const std::string& path, int64_t maxSize = MaxImageFileSize,
+                        uint64_t count = UINT64_MAX);
+  TFileReading(const TFileReading&) = delete;
+  TFileReading& operator=(const TFileReading&) = delete;
+  ~TFileReading();  // waits for the read
+
+  // Waits for the read and gives what it came to; once.
+  ReadResult Take();
+
+ private:
+  ReadResult result_;
+  UniqueFd fd_;
+  std::unique_ptr<TPartsRead> parts_;
 };
 
 // Reads the regular file at path whole; never more bytes than its size when

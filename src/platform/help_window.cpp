@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QImage>
 #include <QImageReader>
-#include <QLocale>
 #include <QPainter>
 #include <QTextDocument>
 #include <QUrl>
@@ -15,6 +14,7 @@
 
 #include "image/file_name_ui.h"
 #include "image/read_whole_file.h"
+#include "platform/greek_number.h"
 #include "platform/qt_platform.h"
 #include "help/help_page.h"
 
@@ -92,7 +92,7 @@ HelpWindow OpenHelpWindow(const QString& helpFile, int context) {
   const std::string native = NativeName(helpFile);
   const ReadResult read = ReadWholeFile(native, MaxHelpFileSize);
   if (read.status == ReadResult::Status::TooLarge)
-    return {nullptr, QStringLiteral("έχει πάνω από %1 bytes").arg(QLocale(QLocale::Greek).toString(qlonglong(MaxHelpFileSize)))};
+    return {nullptr, QStringLiteral("έχει πάνω από %1 bytes").arg(GreekNumber(MaxHelpFileSize))};
   if (read.status != ReadResult::Status::Ok) return {nullptr, QString::fromStdString(read.error)};
   const HelpPage page =
       PrepareHelpPage({reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()});

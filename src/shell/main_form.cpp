@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -18,6 +17,7 @@
 #include "arranger/clip_form.h"
 #include "editor/edit_form.h"
 #include "palette/pal_form.h"
+#include "platform/greek_number.h"
 #include "platform/platform.h"
 #include "shell/about_form.h"
 #include "image/file_name_ui.h"
@@ -343,6 +343,10 @@ void TMainForm::OpenImage(const QString& name) {
   StatusSimpleText = QStringLiteral("Φόρτωση ROM...");
   setCursor(Qt::WaitCursor);
   QApplication::processEvents();
+  // A large file is read on threads of their own while the window is made;
+  // nothing this program does can write it meanwhile, since no event is
+  // handled until the view has its bytes.
+  TFileReading reading(NativeName(name));
   WindowMenu->menuAction()->setVisible(true);
   ShowToolWindows();
 
@@ -352,7 +356,7 @@ void TMainForm::OpenImage(const QString& name) {
   // joins). Suspending the area's updates as well would only repaint all of it
   // afterwards, which costs much of an open's own time.
   auto* view = new TChildForm();
-  const int32_t result = view->LoadImage(name);
+  const int32_t result = view->LoadImage(name, reading);
   if (result == 1) {
     view->RecoverUnsavedEdits();
     ShowNewView(view);
@@ -363,7 +367,7 @@ void TMainForm::OpenImage(const QString& name) {
     } else if (result == -2) {
       MessageBox(QStringLiteral("Πρόβλημα: το αρχείο '%1' δεν ανοίγει, γιατί είναι πολύ μεγάλο "
                                 "(πάνω από %2 bytes)")
-                     .arg(name, QLocale(QLocale::Greek).toString(qlonglong(MaxImageFileSize))),
+                     .arg(name, GreekNumber(MaxImageFileSize)),
                  QStringLiteral("Vorbelle"), MB_OK | MB_ICONERROR);
     } else {
       MessageBox(QStringLiteral("Πρόβλημα: δεν υπάρχει αρκετή μνήμη για το αρχείο"),

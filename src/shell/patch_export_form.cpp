@@ -2,7 +2,6 @@
 // in its file as last opened or saved, written as an IPS or BPS patch through
 // the program's one save.
 
-#include <QLocale>
 #include <algorithm>
 #include <new>
 
@@ -11,6 +10,7 @@
 #include "image/system_error.h"
 #include "patch/ips_patch.h"
 #include "patch/patch_kind.h"
+#include "platform/greek_number.h"
 #include "platform/platform.h"
 #include "shell/main_form.h"
 #include "shell/save_progress_ui.h"
@@ -28,7 +28,7 @@ QString RefusalText(PatchError error, const QString& image) {
     case PatchError::IpsChangePastLimit:
       return QStringLiteral("το '%1' αλλάζει και μετά τα πρώτα %2 bytes (16 MiB), όπου μια διόρθωση "
                             "IPS δεν φτάνει: διαλέξτε διόρθωση BPS")
-          .arg(image, QLocale(QLocale::Greek).toString(qlonglong(IpsOffsetLimit)));
+          .arg(image, GreekNumber(IpsOffsetLimit));
     case PatchError::IpsSizePastLimit:
       return QStringLiteral("μια διόρθωση IPS δεν φτάνει για το μέγεθος του '%1': διαλέξτε διόρθωση BPS")
           .arg(image);

@@ -3,7 +3,6 @@
 // holds its decompressed bytes, and that view's save, which writes them back
 // compressed into the image when they fit in the old stream's room.
 
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -14,6 +13,7 @@
 #include "compression/block_write.h"
 #include "compression/stream_error_text.h"
 #include "image/file_name_ui.h"
+#include "platform/greek_number.h"
 #include "platform/platform.h"
 #include "shell/hold_still_ui.h"
 #include "shell/main_form.h"
@@ -30,8 +30,6 @@ const QString kCaption = QStringLiteral("Vorbelle");
 QString Hex(int64_t offset) {
   return QStringLiteral("0x") + QString::number(offset, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
-
-QString Count(int64_t n) { return QLocale(QLocale::Greek).toString(qlonglong(n)); }
 
 // "μπλοκ lz77 στη θέση 0x00000400"
 QString BlockName(const FoundBlock& block) {
@@ -118,7 +116,7 @@ void TChildForm::FindCompressedBlock(SearchDirection direction) {
   LastFoundOffset = Offset;
   QString note = QStringLiteral("Μπλοκ %1 στη θέση %2: %3 bytes συμπιεσμένο, %4 bytes (%5 πλακίδια) αποσυμπιεσμένο")
                      .arg(QString::fromUtf8(CompressionTypeName(block.Type)), Hex(block.Offset),
-                          Count(block.Length), Count(block.Size), Count(block.Size / BytesPerTile));
+                          GreekNumber(block.Length), GreekNumber(block.Size), GreekNumber(block.Size / BytesPerTile));
   // Near the image's end (or inside the format's header) the page cannot start at the block.
   if (Offset != block.Offset)
     note += QStringLiteral(" · η σελίδα αρχίζει όσο πιο κοντά γίνεται, στη θέση %1").arg(Hex(Offset));
@@ -301,7 +299,7 @@ bool TChildForm::SaveBlock() {
   blockChangeTold_ = false;
   ShowModified();
   MainForm->ShowNote(QStringLiteral("Το %1 γράφτηκε στο '%2': %3 από τα %4 bytes της θέσης του")
-                         .arg(BlockName(*Block), image, Count(written.Length), Count(written.Room)));
+                         .arg(BlockName(*Block), image, GreekNumber(written.Length), GreekNumber(written.Room)));
   return true;
 }
 

@@ -132,10 +132,7 @@ void TChildForm::ReplaceBytes(ImageBytes bytes) {
   }
   SetFormat(TileFormat);  // the scroll range of the new size; the offset stays where it can
   LayoutView();
-  // Announced as a write of every byte, but not journaled: these bytes are no edit.
-  std::unique_ptr<TJournal> journal = std::move(Journal);
   Workspace->BytesReplaced(this);
-  Journal = std::move(journal);
   ShowModified();
 }
 

@@ -71,8 +71,8 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
     if (view == this) BytesAboutToChange();
   });
   connect(Workspace, &TWorkspace::TileBytesChanged, this,
-          [this](TOpenImage* view, int64_t begin, int64_t end) {
-            if (view == this) BytesChanged(begin, end);
+          [this](TOpenImage* view, int64_t begin, int64_t end, TByteChange change) {
+            if (view == this) BytesChanged(begin, end, change);
           });
   MainForm->AddView(this);
 }
@@ -147,9 +147,9 @@ void TChildForm::BuildMenus() {
 
 // --- opening and activation ---
 
-int32_t TChildForm::LoadImage(const QString& name) {
+int32_t TChildForm::LoadImage(const QString& name, TFileReading& reading) {
   FileName = name;
-  ReadResult read = ReadWholeFile(NativeName(name));
+  ReadResult read = reading.Take();
   LoadError = QString::fromStdString(read.error);
   switch (read.status) {
     case ReadResult::Status::Ok: break;
@@ -276,10 +276,10 @@ bool TChildForm::OnPage(int64_t begin, int64_t end) const {
   return begin < int64_t(Offset) + BytesPerPage && end > Offset;
 }
 
-void TChildForm::BytesChanged(int64_t begin, int64_t end) {
+void TChildForm::BytesChanged(int64_t begin, int64_t end, TByteChange change) {
   ChangesWritten(begin, end);
   ShowModified();
-  JournalBytes(begin, end);
+  if (change == TByteChange::Edit) JournalBytes(begin, end);
   if (!OnPage(begin, end)) return;
   DecodePage();
   FormPaint();

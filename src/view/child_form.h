@@ -34,6 +34,8 @@ class QScrollBar;
 
 namespace vorbelle {
 
+class TFileReading;
+enum class TByteChange;
 class TJournal;
 class TPasteBlock;
 enum class PatchKind;
@@ -157,7 +159,8 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   bool OnActivateSet = false;
 
   // --- opening and activation ---
-  int32_t LoadImage(const QString& name);  // -2 too large, -1 cannot open, 0 no memory, 1 loaded
+  // Takes the bytes of the file name being read: -2 too large, -1 cannot open, 0 no memory, 1 loaded.
+  int32_t LoadImage(const QString& name, TFileReading& reading);
   void FormActivate();
 
   // --- format and geometry ---
@@ -426,8 +429,8 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   QSize sizeHint() const override;
   void FormDestroy();
   // The road: bytes of this view's image changed; the page shows them and
-  // the journal keeps them.
-  void BytesChanged(int64_t begin, int64_t end);
+  // the journal keeps those of an edit.
+  void BytesChanged(int64_t begin, int64_t end, TByteChange change);
   void JournalBytes(int64_t begin, int64_t end);
   // Shows the palette row in the colour table when the palette window does
   // not serve this view (it does so itself when it does).

@@ -2,7 +2,6 @@
 // changed tiles and their count in the status bar, the visits from one
 // changed tile to the next, and the revert of a selection to the file's bytes.
 
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
@@ -11,6 +10,7 @@
 
 #include "codec/image_blocks.h"
 #include "editor/edit_form.h"
+#include "platform/greek_number.h"
 #include "platform/platform.h"
 #include "shell/main_form.h"
 #include "shell/menu_item_ui.h"
@@ -103,7 +103,7 @@ void TChildForm::ShowChangeCount() {
     return;
   }
   const int64_t n = Changes.DifferingBytes();
-  const QString count = QLocale(QLocale::Greek).toString(qlonglong(n));
+  const QString count = GreekNumber(n);
   MainForm->SetChangesPanel(n == 1 ? QStringLiteral("1 byte διαφέρει")
                                    : QStringLiteral("%1 bytes διαφέρουν").arg(count));
 }

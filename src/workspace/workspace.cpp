@@ -109,12 +109,12 @@ void TWorkspace::Write(TOpenImage* view, int64_t begin, int64_t end, const std::
   if (!Clip(view, begin, end)) return;
   emit BytesAboutToChange(view, begin, end);
   write();
-  emit TileBytesChanged(view, begin, end);
+  emit TileBytesChanged(view, begin, end, TByteChange::Edit);
 }
 
 void TWorkspace::BytesReplaced(TOpenImage* view) {
   int64_t begin = 0, end = view ? view->RomSize : 0;
-  if (Clip(view, begin, end)) emit TileBytesChanged(view, begin, end);
+  if (Clip(view, begin, end)) emit TileBytesChanged(view, begin, end, TByteChange::FileReadAgain);
 }
 
 void TWorkspace::RestoreBytes(TOpenImage* view, int64_t offset, std::span<const uint8_t> old) {

@@ -24,6 +24,10 @@
 
 namespace vorbelle {
 
+// Why bytes of an image changed: an edit, or its file read again, which is no
+// edit (nothing to journal, nothing differs from the file).
+enum class TByteChange { Edit, FileReadAgain };
+
 class TWorkspace : public QObject {
   Q_OBJECT
  public:
@@ -80,7 +84,7 @@ class TWorkspace : public QObject {
   // writes through it.
   void Write(TOpenImage* view, int64_t begin, int64_t end, const std::function<void()>& write);
   // The view's image holds other bytes as a whole (read again from its file):
-  // no edit, so announced only after, as a write of every byte.
+  // no edit, so announced only after, as a change of every byte of that kind.
   void BytesReplaced(TOpenImage* view);
   // Puts old bytes back at offset, as an undo does, and announces them. It
   // never clears Modified, and sets it when the bytes change (after a save,
@@ -100,7 +104,7 @@ class TWorkspace : public QObject {
   // Bytes [begin, end) of the view's image are about to be written; they are still the old ones.
   void BytesAboutToChange(TOpenImage* view, int64_t begin, int64_t end);
   // Bytes [begin, end) of the view's image have been written.
-  void TileBytesChanged(TOpenImage* view, int64_t begin, int64_t end);
+  void TileBytesChanged(TOpenImage* view, int64_t begin, int64_t end, TByteChange change);
   void ViewClosing(TOpenImage* view);
   void ClipboardChanged();
 

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "image/file_test_support.h"
+#include "image/read_in_parts.h"
 #include "image/save_file.h"
 #include "image/system_error.h"
+#include "image/unique_fd.h"
 #include "support/temp_dir.h"
 
 namespace vorbelle {
@@ -31,10 +33,13 @@ using Status = ReadResult::Status;
 
 TEST(ReadWholeFile, ReadsEveryByteOfRegularFiles) {
   test::TempDir dir;
-  // Around a page, around a huge page (read into a block of its own) and past a few.
+  // Around a page, around a huge page (read into a block of its own), past a
+  // few, and large enough to be read in two, three and four parts on threads.
   const size_t sizes[] = {0,          1,           4095,           4096,          4097,
                           size_t{1} << 20,         HugePageSize - 1, HugePageSize,
-                          HugePageSize + 1,        3 * HugePageSize + 4097};
+                          HugePageSize + 1,        3 * HugePageSize + 4097,
+                          (size_t{16} << 20) + 1,  (size_t{24} << 20) + HugePageSize / 2,
+                          (size_t{40} << 20) - 3};
   for (const size_t size : sizes) {
     SCOPED_TRACE(size);
     const Bytes bytes = test::RandomBytes(size, uint32_t(size));
@@ -101,6 +106,27 @@ TEST(ReadWholeFile, FileShorterThanItsSizeIsCannotOpen) {
   const ReadResult r = ReadWholeFile(path);
   EXPECT_EQ(r.status, Status::CannotOpen);
   EXPECT_TRUE(r.bytes.empty());
+}
+
+// What a file that shrinks between its size being taken and its bytes being
+// read looks like to the reader: every part it reads in, small or large, must
+// see the end come early and say so.
+TEST(TPartsRead, AFileThatEndsEarlyIsAFailedRead) {
+  test::TempDir dir;
+  const std::pair<size_t, size_t> cases[] = {
+      {100, 101},                                        // one part, one byte short
+      {0, 4096},                                         // nothing at all
+      {(size_t{20} << 20) + 7, size_t{32} << 20},        // parts past the end read nothing
+      {(size_t{32} << 20) - 1, size_t{32} << 20},        // the last part one byte short
+  };
+  for (const auto& [onDisk, wanted] : cases) {
+    SCOPED_TRACE(std::to_string(onDisk) + " of " + std::to_string(wanted));
+    const std::string path = dir.Write("short.bin", test::RandomBytes(onDisk, 9));
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.Valid());
+    Bytes buffer(wanted);
+    EXPECT_EQ(TPartsRead(fd.Get(), buffer).Wait(), EIO);
+  }
 }
 
 TEST(ReadWholeFile, UnreadableFileIsCannotOpen) {

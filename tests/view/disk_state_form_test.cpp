@@ -14,9 +14,11 @@
 #include <thread>
 
 #include "editor/edit_form.h"
+#include "journal/journal.h"
 #include "shell/main_form.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
+#include "workspace/workspace.h"
 
 namespace vorbelle {
 namespace {
@@ -182,6 +184,31 @@ TEST_F(DiskState, AnUnmodifiedViewOffersToReadTheChangedFileAgain) {
   EXPECT_EQ(view->Offset, offset);
   EXPECT_EQ(view->TileFormat, tfSNES);
   EXPECT_EQ(view->Zoom, 3);
+
+  // Replaced by a file of the same size and time: the check compares hashes,
+  // so the journal knows its base's; the bytes read again are still no edit.
+  Bytes third = theirs;
+  third[0x2000] ^= 0xFF;
+  const fs::path temporary = path + ".new";
+  std::ofstream(temporary, std::ios::binary).write(reinterpret_cast<const char*>(third.data()), std::streamsize(third.size()));
+  SetModified(temporary, ModifiedOf(path));
+  fs::rename(temporary, path);
+  test::Scripted().MessageAnswers = {IDYES};
+  // Seen as the bytes read are announced, after the view heard it.
+  std::vector<uint64_t> journaled;
+  const QMetaObject::Connection seen = QObject::connect(
+      Workspace, &TWorkspace::TileBytesChanged,
+      [&](TOpenImage* changed, int64_t, int64_t, TByteChange change) {
+        if (changed == view && change == TByteChange::FileReadAgain)
+          journaled.push_back(view->Journal ? view->Journal->Records() : 1);
+      });
+  MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(other));
+  MainForm->MdiArea->setActiveSubWindow(MainForm->SubWindowOf(view));
+  ProcessEvents();
+  QObject::disconnect(seen);
+  ASSERT_EQ(Messages().size(), 3u);
+  EXPECT_EQ(test::RomBytes(view), third);
+  EXPECT_EQ(journaled, std::vector<uint64_t>{0});
 }
 
 TEST_F(DiskState, AModifiedViewIsToldOnceAndKeepsItsEdits) {
