@@ -175,6 +175,36 @@ TEST(WriteTilesPng, QtReadsEveryFormatWithItsIndexesAndColours) {
   }
 }
 
+// Qt's reader takes files deflated in parts too, whichever way the parts
+// fall on the tile rows (at their edges, mid-way through a tile, one a part).
+TEST(WriteTilesPng, QtReadsAFileDeflatedInParts) {
+  const std::vector<uint8_t> image = test::RandomBytes(16 * 9 * 32, 4);
+  std::array<RgbQuad, 256> colours{};
+  for (size_t i = 0; i < 256; ++i) colours[i] = {uint8_t(i * 3), uint8_t(i * 11), uint8_t(90 + i), 0};
+  for (TTileFormat f : {tf1bpp, tfNES, tfSNES}) {
+    for (int32_t parts : {3, 5, 9}) {
+      SCOPED_TRACE(testing::Message() << FormatInfo(f).Name << " in " << parts << " parts");
+      const std::span<const uint8_t> tiles(image.data(), size_t(16 * 9 * FormatInfo(f).BytesPerTile));
+      const EncodedPicture png = WriteTilesPng(tiles, f, 16, 9, colours, parts);
+      ASSERT_TRUE(png.ok) << png.error;
+      QImage back;
+      ASSERT_TRUE(back.loadFromData(QByteArray(reinterpret_cast<const char*>(png.bytes.data()),
+                                               qsizetype(png.bytes.size())),
+                                    "PNG"));
+      ASSERT_EQ(back.size(), QSize(128, 72));
+      TTileBitmap page = test::MakeTileBitmap(16, 9, f);
+      page.DecodeCols = 16;
+      page.DecodeRows = 9;
+      DecodeTiles(tiles.data(), page);
+      int differ = 0;
+      for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+          differ += back.pixelIndex(x, y) != page.Bits[size_t(y) * size_t(page.PixelWidth()) + size_t(x)];
+      EXPECT_EQ(differ, 0);
+    }
+  }
+}
+
 TEST(EncodePicture, TheFormatPicksTheWriter) {
   const IndexedPicture picture = Sample(16, 8);
   const EncodedPicture bmp = EncodePicture(picture, PictureFormat::Bmp);
