@@ -137,6 +137,21 @@ TEST(WritePng, QtReadsEveryDepthWithItsIndexesAndColours) {
   }
 }
 
+// How many of the picture's pixels have another index than the block of
+// `rows` rows of `columns` tiles decoded.
+int IndexesDiffering(const QImage& picture, std::span<const uint8_t> tiles, TTileFormat f, int32_t columns,
+                     int32_t rows) {
+  TTileBitmap page = test::MakeTileBitmap(columns, rows, f);
+  page.DecodeCols = columns;
+  page.DecodeRows = rows;
+  DecodeTiles(tiles.data(), page);
+  int differ = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      differ += picture.pixelIndex(x, y) != page.Bits[size_t(y) * size_t(page.PixelWidth()) + size_t(x)];
+  return differ;
+}
+
 // Qt's reader takes the tool's files, made straight from the tile bytes, of
 // every format: a block of one tile and one whose random pixels fill two
 // IDAT chunks.
@@ -162,15 +177,7 @@ TEST(WriteTilesPng, QtReadsEveryFormatWithItsIndexesAndColours) {
         EXPECT_EQ(back.color(i), qRgb(colours[size_t(i)].rgbRed, colours[size_t(i)].rgbGreen,
                                       colours[size_t(i)].rgbBlue))
             << i;
-      TTileBitmap page = test::MakeTileBitmap(columns, rows, f);
-      page.DecodeCols = columns;
-      page.DecodeRows = rows;
-      DecodeTiles(tiles.data(), page);
-      int differ = 0;
-      for (int y = 0; y < back.height(); ++y)
-        for (int x = 0; x < back.width(); ++x)
-          differ += back.pixelIndex(x, y) != page.Bits[size_t(y) * size_t(page.PixelWidth()) + size_t(x)];
-      EXPECT_EQ(differ, 0);
+      EXPECT_EQ(IndexesDiffering(back, tiles, f, columns, rows), 0);
     }
   }
 }
@@ -192,15 +199,7 @@ TEST(WriteTilesPng, QtReadsAFileDeflatedInParts) {
                                                qsizetype(png.bytes.size())),
                                     "PNG"));
       ASSERT_EQ(back.size(), QSize(128, 72));
-      TTileBitmap page = test::MakeTileBitmap(16, 9, f);
-      page.DecodeCols = 16;
-      page.DecodeRows = 9;
-      DecodeTiles(tiles.data(), page);
-      int differ = 0;
-      for (int y = 0; y < back.height(); ++y)
-        for (int x = 0; x < back.width(); ++x)
-          differ += back.pixelIndex(x, y) != page.Bits[size_t(y) * size_t(page.PixelWidth()) + size_t(x)];
-      EXPECT_EQ(differ, 0);
+      EXPECT_EQ(IndexesDiffering(back, tiles, f, 16, 9), 0);
     }
   }
 }

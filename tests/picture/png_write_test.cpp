@@ -112,6 +112,20 @@ TEST(WritePng, OddWidthsFillTheirLastByteAndAnIndexTooLargeIsRefused) {
   }
 }
 
+// A picture of random indexes of `bits` bits, each run of `run` pixels one
+// index, and colours of its own.
+IndexedPicture PictureOf(int bits, int32_t width, int32_t height, size_t run, uint32_t seed) {
+  IndexedPicture p;
+  p.Width = width;
+  p.Height = height;
+  p.BitsPerPixel = bits;
+  p.Pixels = test::RandomBytes(size_t(width) * size_t(height), seed);
+  const uint8_t mask = uint8_t((1 << bits) - 1);
+  for (size_t i = 0; i < p.Pixels.size(); ++i) p.Pixels[i] = uint8_t(p.Pixels[i / run * run] & mask);
+  for (size_t i = 0; i < 256; ++i) p.Colours[i] = {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 0};
+  return p;
+}
+
 // The writer deflates its rows in pieces and has libpng write the chunks;
 // the file is still the one libpng's row interface makes, whatever the size:
 // the zlib header's window (the smallest that holds the pixel bytes) on each
@@ -134,15 +148,7 @@ TEST(WritePng, TheFileLibpngsRowInterfaceMakes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.width << " x " << c.height
                                     << (c.random ? " random" : " runs"));
-    IndexedPicture p;
-    p.Width = c.width;
-    p.Height = c.height;
-    p.BitsPerPixel = c.bits;
-    p.Pixels = test::RandomBytes(size_t(c.width) * size_t(c.height), uint32_t(c.width + c.bits));
-    const uint8_t mask = uint8_t((1 << c.bits) - 1);
-    for (size_t i = 0; i < p.Pixels.size(); ++i)
-      p.Pixels[i] = uint8_t((c.random ? p.Pixels[i] : p.Pixels[i / 300 * 300]) & mask);
-    for (size_t i = 0; i < 256; ++i) p.Colours[i] = {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 0};
+    const IndexedPicture p = PictureOf(c.bits, c.width, c.height, c.random ? 1 : 300, uint32_t(c.width + c.bits));
     const EncodedPicture png = WritePng(p);
     ASSERT_TRUE(png.ok) << png.error;
 
@@ -186,15 +192,7 @@ TEST(WritePng, InPartsTheSameIndexes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.width << " x " << c.height << " in " << c.parts
                                     << " parts" << (c.random ? " random" : " runs"));
-    IndexedPicture p;
-    p.Width = c.width;
-    p.Height = c.height;
-    p.BitsPerPixel = c.bits;
-    p.Pixels = test::RandomBytes(size_t(c.width) * size_t(c.height), uint32_t(c.height + c.bits));
-    const uint8_t mask = uint8_t((1 << c.bits) - 1);
-    for (size_t i = 0; i < p.Pixels.size(); ++i)
-      p.Pixels[i] = uint8_t((c.random ? p.Pixels[i] : p.Pixels[i / 700 * 700]) & mask);
-    for (size_t i = 0; i < 256; ++i) p.Colours[i] = {uint8_t(i), uint8_t(i * 5), uint8_t(255 - i), 0};
+    const IndexedPicture p = PictureOf(c.bits, c.width, c.height, c.random ? 1 : 700, uint32_t(c.height + c.bits));
     PngRows rows;
     rows.Width = p.Width;
     rows.Height = p.Height;
