@@ -1,7 +1,8 @@
 // What vorbelle-tiles costs to export a whole 4 MiB image to PNG, beside
 // decoding the same tiles alone, zlib's compress2 alone over the same pixels
 // packed at the format's depth (the limit of the goal) and over the PNG's
-// rows with their filter bytes, and Qt's PNG writer
+// rows with their filter bytes, the export deflating in one part on one
+// thread, and Qt's PNG writer
 // (what the tool used before) on the same 8-bit pixels, so the table shows
 // what the picture format costs and that the files are no larger. Random
 // bytes are the worst case for PNG's compression; a real image (the Virtual
@@ -35,6 +36,7 @@
 #include "picture/bmp_write.h"
 #include "picture/picture_write.h"
 #include "picture/png_write.h"
+#include "picture/tiles_png.h"
 #include "export_images.h"
 
 namespace {
@@ -132,22 +134,36 @@ void BM_QtPngWriter(benchmark::State& state) {
   Finish(state);
 }
 
-// The tool's export to PNG in memory: the block of tiles and its PNG, the
-// rows packed straight from the tile bytes.
-void BM_ExportPng(benchmark::State& state) {
+// An export to PNG in memory: the block of tiles and write(block), its PNG.
+template <typename Write>
+void ExportPngThrough(benchmark::State& state, Write&& write) {
   TTileFormat f;
   const std::vector<uint8_t>* image;
   if (!Arguments(state, f, image)) return;
   size_t size = 0;
   for (auto _ : state) {
     const TilesExport e = ExportTilesBlock(*image, f, 0, std::nullopt, kColumns, Colours(f));
-    const EncodedPicture png = EncodeTilesBlock(e.Block, PictureFormat::Png);
+    const EncodedPicture png = write(e.Block);
     if (!png.ok) state.SkipWithError(png.error.c_str());
     benchmark::DoNotOptimize(png.bytes.data());
     size = png.bytes.size();
   }
   state.counters["file_bytes"] = double(size);
   Finish(state);
+}
+
+// The tool's export to PNG in memory, the rows packed straight from the tile
+// bytes.
+void BM_ExportPng(benchmark::State& state) {
+  ExportPngThrough(state, [](const TilesBlock& b) { return EncodeTilesBlock(b, PictureFormat::Png); });
+}
+
+// The same export with the rows deflated in one part, on one thread: what
+// the parts of a large picture save.
+void BM_ExportPngOnePart(benchmark::State& state) {
+  ExportPngThrough(state, [](const TilesBlock& b) {
+    return WriteTilesPng(b.Tiles, b.Format, b.Columns, b.Rows, b.Colours, 1);
+  });
 }
 
 // The limit: zlib's compress2 at the writer's level over the same pixels,
@@ -329,8 +345,11 @@ void Formats(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Decode)->Apply(Formats);
 BENCHMARK(BM_ExportPicture)->Apply(Formats);
 BENCHMARK(BM_QtPngWriter)->Apply(Formats);
-BENCHMARK(BM_ExportPng)->Apply(Formats);
-BENCHMARK(BM_PackedCompress2)->Apply(Formats);
+// The export deflates on several threads: it and its limit are read in
+// real time, what the user waits.
+BENCHMARK(BM_ExportPng)->Apply(Formats)->UseRealTime();
+BENCHMARK(BM_ExportPngOnePart)->Apply(Formats)->UseRealTime();
+BENCHMARK(BM_PackedCompress2)->Apply(Formats)->UseRealTime();
 BENCHMARK(BM_RowsCompress2)->Apply(Formats);
 BENCHMARK(BM_ExportBmp)->Apply(Formats);
 BENCHMARK(BM_ExportCommand)->Apply(Formats);

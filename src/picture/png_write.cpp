@@ -1,7 +1,6 @@
 #include "picture/png_write.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +10,7 @@
 
 #include "codec/packed_rows.h"
 #include "image/system_error.h"
+#include "picture/png_deflate.h"
 #include "picture/png_messages.h"
 
 namespace vorbelle {
@@ -25,11 +25,6 @@ namespace {
 // faster, 15 to 47 % larger.
 constexpr uint8_t kNoFilter = 0;
 
-// The rows are packed and deflated this many bytes at a time: zlib is called
-// once a piece, not once a row (a row of 16 tiles at 1 bit is 17 bytes), and
-// a piece stays in the cache between the packing and the deflating.
-constexpr size_t kPieceBytes = 64 * 1024;
-
 const char* const kIndexTooLarge = "ένας δείκτης χρώματος της εικόνας δεν χωράει στα bits της";
 
 struct Writing {
@@ -37,14 +32,8 @@ struct Writing {
   std::string error;
   png_structp png = nullptr;
   png_infop info = nullptr;
-  z_stream zlib{};
-  bool deflating = false;
-  int idats = 0;
 
-  ~Writing() {
-    if (deflating) deflateEnd(&zlib);
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-  }
+  ~Writing() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
 void WriteToMemory(png_structp png, png_bytep data, size_t length) {
@@ -58,23 +47,9 @@ void WriteToMemory(png_structp png, png_bytep data, size_t length) {
 
 void FlushNothing(png_structp) {}
 
-// The zlib header of a stream of `bytes` bytes, deflated with the largest
-// window, declares the smallest window that holds them all (no distance in
-// it can be longer), as libpng declares it for the rows it compresses
-// itself: the files are the ones libpng's row interface made.
-void DeclareSmallestWindow(uint8_t* header, size_t bytes) {
-  int cinfo = 0;  // a window of 2^(cinfo + 8) bytes
-  while (cinfo < 7 && (size_t(1) << (cinfo + 8)) < bytes) ++cinfo;
-  header[0] = uint8_t((header[0] & 0x0F) | cinfo << 4);
-  header[1] = uint8_t(header[1] & 0xE0);
-  header[1] = uint8_t(header[1] + (31 - (header[0] * 256 + header[1]) % 31) % 31);
-}
-
-// One IDAT chunk, written by libpng with its length, type and CRC; the
-// first one starts with the zlib header, for a stream of `raw` bytes.
-bool WriteIdat(Writing& w, uint8_t* data, size_t length, size_t raw) {
+// One IDAT chunk, written by libpng with its length, type and CRC.
+bool WriteIdat(Writing& w, const uint8_t* data, size_t length) {
   static constexpr png_byte kIdat[5] = {'I', 'D', 'A', 'T', 0};
-  if (w.idats++ == 0) DeclareSmallestWindow(data, raw);
   return PngCall(w.png, [&] { png_write_chunk(w.png, kIdat, data, length); });
 }
 
@@ -113,35 +88,38 @@ EncodedPicture WritePngRows(const PngRows& rows) {
       return {false, {}, SystemErrorText(ENOMEM)};
 
     // libpng's row interface calls deflate once a row; the rows are deflated
-    // here in pieces instead, and libpng writes each IDAT chunk of them.
-    if (deflateInit2(&w.zlib, PngZlibLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      return {false, {}, SystemErrorText(ENOMEM)};
-    w.deflating = true;
-    const auto piece = int32_t(std::clamp<size_t>(kPieceBytes / stride, 1, size_t(rows.Height)));
-    std::vector<uint8_t> in(stride * size_t(piece), kNoFilter);
-    std::vector<uint8_t> out(PngIdatBytes);
-    w.zlib.next_out = out.data();
-    w.zlib.avail_out = uInt(out.size());
-    for (int32_t first = 0; first < rows.Height; first += piece) {
-      const int32_t n = std::min(piece, rows.Height - first);
-      if (!rows.Pack(first, n, in.data() + 1, stride)) return {false, {}, kIndexTooLarge};
-      w.zlib.next_in = in.data();
-      w.zlib.avail_in = uInt(stride * size_t(n));
-      const int flush = first + n == rows.Height ? Z_FINISH : Z_NO_FLUSH;
-      for (;;) {
-        const int result = deflate(&w.zlib, flush);
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-          return {false, {}, SystemErrorText(ENOMEM)};
-        if (w.zlib.avail_out == 0) {
-          if (!WriteIdat(w, out.data(), out.size(), raw)) return {false, {}, SystemErrorText(ENOMEM)};
-          w.zlib.next_out = out.data();
-          w.zlib.avail_out = uInt(out.size());
+    // in pieces instead, a large picture in parts at once, and libpng writes
+    // each IDAT chunk of PngIdatBytes of the stream as libpng's own would.
+    std::vector<uint8_t> idat;
+    idat.reserve(PngIdatBytes);
+    RowsToDeflate deflate;
+    deflate.Rows = rows.Height;
+    deflate.Stride = stride;
+    deflate.Level = PngZlibLevel;
+    deflate.Parts = rows.Parts > 0 ? rows.Parts : DeflateParts(raw);
+    deflate.Fill = [&](int32_t first, int32_t count, uint8_t* out) {
+      for (int32_t i = 0; i < count; ++i) out[size_t(i) * stride] = kNoFilter;
+      return rows.Pack(first, count, out + 1, stride);
+    };
+    deflate.Take = [&](const uint8_t* data, size_t length) {
+      while (length > 0) {
+        const size_t n = std::min(length, PngIdatBytes - idat.size());
+        idat.insert(idat.end(), data, data + n);
+        data += n;
+        length -= n;
+        if (idat.size() == PngIdatBytes) {
+          if (!WriteIdat(w, idat.data(), idat.size())) return false;
+          idat.clear();
         }
-        if (flush == Z_FINISH ? result == Z_STREAM_END : w.zlib.avail_in == 0) break;
       }
+      return true;
+    };
+    switch (DeflateRows(deflate)) {
+      case DeflateEnd::Done: break;
+      case DeflateEnd::FillStopped: return {false, {}, kIndexTooLarge};
+      default: return {false, {}, SystemErrorText(ENOMEM)};
     }
-    const size_t last = out.size() - w.zlib.avail_out;
-    if (last > 0 && !WriteIdat(w, out.data(), last, raw)) return {false, {}, SystemErrorText(ENOMEM)};
+    if (!idat.empty() && !WriteIdat(w, idat.data(), idat.size())) return {false, {}, SystemErrorText(ENOMEM)};
     static constexpr png_byte kIend[5] = {'I', 'E', 'N', 'D', 0};
     if (!PngCall(w.png, [&] { png_write_chunk(w.png, kIend, nullptr, 0); }))
       return {false, {}, SystemErrorText(ENOMEM)};

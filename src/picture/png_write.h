@@ -32,8 +32,13 @@ struct PngRows {
   const RgbQuad* Colours = nullptr;  // 2^BitsPerPixel of them
   // Packs rows first .. first + count - 1 at that depth, the first pixel in
   // a byte's highest bits, row i to out + i * stride; false when an index
-  // does not fit BitsPerPixel.
+  // does not fit BitsPerPixel. A large picture's rows are packed by several
+  // threads at once, each its own rows.
   std::function<bool(int32_t first, int32_t count, uint8_t* out, size_t stride)> Pack;
+  // The parts the rows are deflated in at once (DeflateRows); 0 for
+  // DeflateParts of the rows' bytes, which keeps a picture below 2 MiB of
+  // rows in one part: the file libpng's row interface makes.
+  int32_t Parts = 0;
 };
 
 // The PNG of those rows at PackedDepth(BitsPerPixel) with exactly

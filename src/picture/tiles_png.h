@@ -13,8 +13,9 @@ namespace vorbelle {
 // The PNG of `rows` rows of `columns` tiles of format f lying one after
 // another from the start of `tiles` (which holds at least that many), in the
 // first 2^bpp of `colours`: the same file as WritePng of PictureOfTiles of
-// those tiles decoded.
+// those tiles decoded. `parts` is PngRows::Parts: 0 for the writer's own
+// choice.
 EncodedPicture WriteTilesPng(std::span<const uint8_t> tiles, TTileFormat f, int32_t columns, int32_t rows,
-                             std::span<const RgbQuad, 256> colours);
+                             std::span<const RgbQuad, 256> colours, int32_t parts = 0);
 
 }  // namespace vorbelle

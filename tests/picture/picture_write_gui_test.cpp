@@ -137,6 +137,21 @@ TEST(WritePng, QtReadsEveryDepthWithItsIndexesAndColours) {
   }
 }
 
+// How many of the picture's pixels have another index than the block of
+// `rows` rows of `columns` tiles decoded.
+int IndexesDiffering(const QImage& picture, std::span<const uint8_t> tiles, TTileFormat f, int32_t columns,
+                     int32_t rows) {
+  TTileBitmap page = test::MakeTileBitmap(columns, rows, f);
+  page.DecodeCols = columns;
+  page.DecodeRows = rows;
+  DecodeTiles(tiles.data(), page);
+  int differ = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      differ += picture.pixelIndex(x, y) != page.Bits[size_t(y) * size_t(page.PixelWidth()) + size_t(x)];
+  return differ;
+}
+
 // Qt's reader takes the tool's files, made straight from the tile bytes, of
 // every format: a block of one tile and one whose random pixels fill two
 // IDAT chunks.
@@ -162,15 +177,29 @@ TEST(WriteTilesPng, QtReadsEveryFormatWithItsIndexesAndColours) {
         EXPECT_EQ(back.color(i), qRgb(colours[size_t(i)].rgbRed, colours[size_t(i)].rgbGreen,
                                       colours[size_t(i)].rgbBlue))
             << i;
-      TTileBitmap page = test::MakeTileBitmap(columns, rows, f);
-      page.DecodeCols = columns;
-      page.DecodeRows = rows;
-      DecodeTiles(tiles.data(), page);
-      int differ = 0;
-      for (int y = 0; y < back.height(); ++y)
-        for (int x = 0; x < back.width(); ++x)
-          differ += back.pixelIndex(x, y) != page.Bits[size_t(y) * size_t(page.PixelWidth()) + size_t(x)];
-      EXPECT_EQ(differ, 0);
+      EXPECT_EQ(IndexesDiffering(back, tiles, f, columns, rows), 0);
+    }
+  }
+}
+
+// Qt's reader takes files deflated in parts too, whichever way the parts
+// fall on the tile rows (at their edges, mid-way through a tile, one a part).
+TEST(WriteTilesPng, QtReadsAFileDeflatedInParts) {
+  const std::vector<uint8_t> image = test::RandomBytes(16 * 9 * 32, 4);
+  std::array<RgbQuad, 256> colours{};
+  for (size_t i = 0; i < 256; ++i) colours[i] = {uint8_t(i * 3), uint8_t(i * 11), uint8_t(90 + i), 0};
+  for (TTileFormat f : {tf1bpp, tfNES, tfSNES}) {
+    for (int32_t parts : {3, 5, 9}) {
+      SCOPED_TRACE(testing::Message() << FormatInfo(f).Name << " in " << parts << " parts");
+      const std::span<const uint8_t> tiles(image.data(), size_t(16 * 9 * FormatInfo(f).BytesPerTile));
+      const EncodedPicture png = WriteTilesPng(tiles, f, 16, 9, colours, parts);
+      ASSERT_TRUE(png.ok) << png.error;
+      QImage back;
+      ASSERT_TRUE(back.loadFromData(QByteArray(reinterpret_cast<const char*>(png.bytes.data()),
+                                               qsizetype(png.bytes.size())),
+                                    "PNG"));
+      ASSERT_EQ(back.size(), QSize(128, 72));
+      EXPECT_EQ(IndexesDiffering(back, tiles, f, 16, 9), 0);
     }
   }
 }

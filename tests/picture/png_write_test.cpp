@@ -14,10 +14,12 @@
 #include "batch/tiles_block.h"
 #include "batch/tiles_palette.h"
 #include "codec/codec_test_support.h"
+#include "codec/packed_rows.h"
 #include "picture/picture_read.h"
 #include "picture/picture_write.h"
 #include "picture/png_row_interface.h"
 #include "picture/png_test_decoder.h"
+#include "picture/tiles_png.h"
 #include "support/temp_dir.h"
 
 namespace vorbelle {
@@ -110,6 +112,20 @@ TEST(WritePng, OddWidthsFillTheirLastByteAndAnIndexTooLargeIsRefused) {
   }
 }
 
+// A picture of random indexes of `bits` bits, each run of `run` pixels one
+// index, and colours of its own.
+IndexedPicture PictureOf(int bits, int32_t width, int32_t height, size_t run, uint32_t seed) {
+  IndexedPicture p;
+  p.Width = width;
+  p.Height = height;
+  p.BitsPerPixel = bits;
+  p.Pixels = test::RandomBytes(size_t(width) * size_t(height), seed);
+  const uint8_t mask = uint8_t((1 << bits) - 1);
+  for (size_t i = 0; i < p.Pixels.size(); ++i) p.Pixels[i] = uint8_t(p.Pixels[i / run * run] & mask);
+  for (size_t i = 0; i < 256; ++i) p.Colours[i] = {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 0};
+  return p;
+}
+
 // The writer deflates its rows in pieces and has libpng write the chunks;
 // the file is still the one libpng's row interface makes, whatever the size:
 // the zlib header's window (the smallest that holds the pixel bytes) on each
@@ -126,19 +142,13 @@ TEST(WritePng, TheFileLibpngsRowInterfaceMakes) {
       {8, 511, 1, true},      {8, 512, 1, false},     {4, 1022, 16, true},    {8, 16383, 1, true},
       {8, 16384, 1, true},    {8, 32767, 1, false},   {8, 40000, 1, true},    {3, 301, 37, false},
       {8, 600, 600, true},    {1, 128, 20000, true},  {4, 1000, 1200, false}, {2, 1000000, 1, true},
+      // The largest rows still deflated in one part: just under twice LeastDeflatePartBytes.
+      {8, 1000, 2000, true},  {4, 2000, 2000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.width << " x " << c.height
                                     << (c.random ? " random" : " runs"));
-    IndexedPicture p;
-    p.Width = c.width;
-    p.Height = c.height;
-    p.BitsPerPixel = c.bits;
-    p.Pixels = test::RandomBytes(size_t(c.width) * size_t(c.height), uint32_t(c.width + c.bits));
-    const uint8_t mask = uint8_t((1 << c.bits) - 1);
-    for (size_t i = 0; i < p.Pixels.size(); ++i)
-      p.Pixels[i] = uint8_t((c.random ? p.Pixels[i] : p.Pixels[i / 300 * 300]) & mask);
-    for (size_t i = 0; i < 256; ++i) p.Colours[i] = {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 0};
+    const IndexedPicture p = PictureOf(c.bits, c.width, c.height, c.random ? 1 : 300, uint32_t(c.width + c.bits));
     const EncodedPicture png = WritePng(p);
     ASSERT_TRUE(png.ok) << png.error;
 
@@ -154,6 +164,91 @@ TEST(WritePng, TheFileLibpngsRowInterfaceMakes) {
                                                    p.Colours.data(), rows);
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(png.bytes == expected) << png.bytes.size() << " bytes, libpng's " << expected.size();
+  }
+}
+
+// A picture deflated in parts at once is still one zlib stream of the same
+// rows: the tests' decoder (whose zlib checks the Adler-32 of the parts
+// joined) and libpng's reader take the same indexes from it. The parts'
+// boundaries fall mid-way through a 64 KiB piece of rows and at its edge,
+// mid-way through an IDAT chunk, one row a part, more parts asked for than
+// there are rows, rows that do not compress and runs that do.
+TEST(WritePng, InPartsTheSameIndexes) {
+  struct Case {
+    int bits;
+    int32_t width, height, parts;
+    bool random;  // or runs of one index
+  };
+  // At 8 bits, 1000 pixels wide, a row is 1001 bytes and a piece 65 rows.
+  const Case cases[] = {
+      {8, 1000, 300, 3, true},  // boundaries at rows 100 and 200: mid-piece
+      {8, 1000, 130, 2, true},  // at row 65: a piece's edge
+      {8, 1000, 700, 4, false},
+      {8, 40000, 4, 4, true},   // one row a part, each stored over several blocks
+      {4, 999, 3, 4, true},     // more parts than rows: one a row
+      {1, 13, 1000, 5, true},   // the last byte of each row partly filled
+      {2, 1000, 1500, 3, true}, {3, 301, 2000, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.width << " x " << c.height << " in " << c.parts
+                                    << " parts" << (c.random ? " random" : " runs"));
+    const IndexedPicture p = PictureOf(c.bits, c.width, c.height, c.random ? 1 : 700, uint32_t(c.height + c.bits));
+    PngRows rows;
+    rows.Width = p.Width;
+    rows.Height = p.Height;
+    rows.BitsPerPixel = c.bits;
+    rows.Colours = p.Colours.data();
+    rows.Parts = c.parts;
+    const int depth = c.bits <= 2 ? c.bits : c.bits <= 4 ? 4 : 8;
+    rows.Pack = [&](int32_t first, int32_t count, uint8_t* out, size_t stride) {
+      for (int32_t y = 0; y < count; ++y)
+        PackIndexRow(p.Pixels.data() + size_t(first + y) * size_t(c.width), size_t(c.width), depth,
+                     out + size_t(y) * stride);
+      return true;
+    };
+    const EncodedPicture png = WritePngRows(rows);
+    ASSERT_TRUE(png.ok) << png.error;
+    // Not the file of one part: the parts end on their own stored blocks.
+    EXPECT_FALSE(png.bytes == WritePng(p).bytes);
+
+    const test::DecodedPng d = test::DecodePng(png.bytes);
+    ASSERT_EQ(d.Error, "");
+    EXPECT_EQ(d.Depth, depth);
+    EXPECT_EQ(d.Plte.size(), size_t(1) << c.bits);
+    EXPECT_TRUE(d.Indexes == p.Pixels);
+    const PictureReadResult back = ReadPicture(png.bytes, {});
+    ASSERT_EQ(back.status, PictureReadResult::Status::Ok) << back.error;
+    EXPECT_TRUE(back.picture.Pixels == p.Pixels);
+  }
+}
+
+// An index too large in any part refuses the whole picture, as in one part.
+TEST(WritePng, AnIndexTooLargeInAnyPartIsRefused) {
+  for (int32_t row : {0, 150, 299}) {
+    SCOPED_TRACE(row);
+    IndexedPicture p;
+    p.Width = 1000;
+    p.Height = 300;
+    p.BitsPerPixel = 2;
+    p.Pixels.assign(size_t(p.Width) * size_t(p.Height), 3);
+    p.Pixels[size_t(row) * 1000 + 500] = 4;
+    PngRows rows;
+    rows.Width = p.Width;
+    rows.Height = p.Height;
+    rows.BitsPerPixel = 2;
+    rows.Colours = p.Colours.data();
+    rows.Parts = 3;
+    rows.Pack = [&](int32_t first, int32_t count, uint8_t* out, size_t stride) {
+      uint8_t seen = 0;
+      for (int32_t y = 0; y < count; ++y)
+        seen = uint8_t(seen | PackIndexRow(p.Pixels.data() + size_t(first + y) * 1000, 1000, 2,
+                                           out + size_t(y) * stride));
+      return (seen & ~3) == 0;
+    };
+    const EncodedPicture png = WritePngRows(rows);
+    EXPECT_FALSE(png.ok);
+    EXPECT_TRUE(png.bytes.empty());
+    EXPECT_EQ(png.error, "ένας δείκτης χρώματος της εικόνας δεν χωράει στα bits της");
   }
 }
 
@@ -183,6 +278,11 @@ TEST(WritePng, PythonsZlibReadsTheSameIndexes) {
   ASSERT_TRUE(png.ok);
   ASSERT_EQ(test::DecodePng(png.bytes).Chunks.size(), 5u);
   command += " '" + dir.Write("big.png", png.bytes) + "' '" + dir.Write("big.raw", big.Picture.Pixels) + "' 16";
+  // The same block deflated in three parts.
+  const EncodedPicture parted = WriteTilesPng(big.Block.Tiles, tfSNES, 128, 72, big.Block.Colours, 3);
+  ASSERT_TRUE(parted.ok);
+  command += " '" + dir.Write("parted.png", parted.bytes) + "' '" + dir.Write("parted.raw", big.Picture.Pixels) +
+             "' 16";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

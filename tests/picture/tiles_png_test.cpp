@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "codec/codec_test_support.h"
+#include "codec/packed_rows.h"
+#include "picture/png_deflate.h"
 #include "picture/png_test_decoder.h"
 #include "picture/png_write.h"
 #include "picture/tile_picture.h"
@@ -82,6 +84,52 @@ TEST(WriteTilesPng, TheViewsFileOfEveryFormatAndSize) {
   Bytes twice = once;
   twice.insert(twice.end(), once.begin(), once.end());
   ExpectTheViewsFile(twice, "real");
+}
+
+// Deflated in parts, the block's pixel rows are packed by part: boundaries
+// at a tile row's edge, mid-way through a tile and one tile row a part all
+// give the block's indexes.
+TEST(WriteTilesPng, InPartsTheBlocksIndexes) {
+  const Bytes source = test::RandomBytes(16 * 9 * 32, 7);
+  // 72 pixel rows: 3 parts of 24 rows, 5 of 14 or 15, 9 of one tile row.
+  for (TTileFormat f : {tf1bpp, tfGameBoy, tfSNES3bpp, tfGBA}) {
+    for (int32_t parts : {3, 5, 9}) {
+      SCOPED_TRACE(testing::Message() << FormatInfo(f).Name << " in " << parts << " parts");
+      const std::span<const uint8_t> tiles(source.data(), size_t(16 * 9 * FormatInfo(f).BytesPerTile));
+      const EncodedPicture png = WriteTilesPng(tiles, f, 16, 9, SomeColours(), parts);
+      ASSERT_TRUE(png.ok) << png.error;
+      const test::DecodedPng d = test::DecodePng(png.bytes);
+      ASSERT_EQ(d.Error, "");
+      TTileBitmap page = test::MakeTileBitmap(16, 9, f);
+      page.DecodeCols = 16;
+      page.DecodeRows = 9;
+      DecodeTiles(tiles.data(), page);
+      EXPECT_TRUE(d.Indexes == test::BitsOf(page));
+    }
+  }
+}
+
+// A block large enough to be deflated in parts by the writer's own choice:
+// the batch tool's file is still the view's.
+TEST(WriteTilesPng, ALargeBlockIsTheViewsFileToo) {
+  // 3 MiB of rows and more at each depth.
+  for (const auto& [f, columns] : {std::pair{tf1bpp, 16}, {tfGameBoy, 128}, {tfSNES, 256}}) {
+    SCOPED_TRACE(FormatInfo(f).Name);
+    const size_t rowBytes = PackedRowBytes(size_t(8 * columns), PackedDepth(FormatInfo(f).BitsPerPixel)) + 1;
+    const auto rows = int32_t(3 * 1024 * 1024 / rowBytes / 8 + 1);
+    const Bytes tiles = test::RandomBytes(size_t(columns) * size_t(rows) * size_t(FormatInfo(f).BytesPerTile), 8);
+    const EncodedPicture png = WriteTilesPng(tiles, f, columns, rows, SomeColours());
+    ASSERT_TRUE(png.ok) << png.error;
+    const EncodedPicture expected = ThroughThePicture(tiles, f, columns, rows);
+    ASSERT_TRUE(expected.ok) << expected.error;
+    EXPECT_TRUE(png.bytes == expected.bytes) << png.bytes.size() << " bytes, the view's " << expected.bytes.size();
+    const test::DecodedPng d = test::DecodePng(png.bytes);
+    ASSERT_EQ(d.Error, "");
+    EXPECT_EQ(d.Height, uint32_t(8 * rows));
+    // In parts indeed, where the machine runs more than one thread.
+    if (DeflateParts(rowBytes * size_t(8 * rows)) > 1)
+      EXPECT_FALSE(png.bytes == WriteTilesPng(tiles, f, columns, rows, SomeColours(), 1).bytes);
+  }
 }
 
 TEST(WriteTilesPng, TheRefusalsOfTheWriter) {
