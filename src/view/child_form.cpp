@@ -30,6 +30,7 @@
 #include "shell/main_form.h"
 #include "shell/menu_item_ui.h"
 #include "view/offset_text.h"
+#include "view/paste_area_widget.h"
 #include "view/view_scroll_bar_widget.h"
 #include "workspace/workspace.h"
 
@@ -55,6 +56,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
 
   TileDrag = new TTileDrag(this);
+  PasteArea = new TPasteArea(this, this);
   ScrollBar = new TViewScrollBar(Qt::Vertical, this);
   ScrollBar->setFocusPolicy(Qt::NoFocus);
   ScrollBar->setRange(0, 2147483647);
@@ -343,11 +345,16 @@ void TChildForm::SetClientSize(int width, int height) {
   resize(clientSize_);
   // The subwindow's size hint is our client size plus its own frame.
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->resize(sub->sizeHint());
-  ScrollBar->setGeometry(width - kScrollBarWidth, 0, kScrollBarWidth, height);
+  PlaceScrollBar(width, height);
   // The bar may have moved while the subwindow still had its old size, and the
   // repaint it asked for then can be lost; page steps repaint only its handle,
   // so it is repainted whole once the sizes are set.
   ScrollBar->update();
+}
+
+void TChildForm::PlaceScrollBar(int width, int height) {
+  ScrollBar->setGeometry(width - kScrollBarWidth, 0, kScrollBarWidth, height);
+  PasteArea->setGeometry(0, 0, std::max(width - kScrollBarWidth, 0), height);
 }
 
 QSize TChildForm::sizeHint() const {
@@ -408,7 +415,7 @@ void TChildForm::paintEvent(QPaintEvent* event) {
 
 void TChildForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  ScrollBar->setGeometry(width() - kScrollBarWidth, 0, kScrollBarWidth, height());
+  PlaceScrollBar(width(), height());
   if (resizeAttached_) FormResize();
 }
 

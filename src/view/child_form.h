@@ -37,6 +37,7 @@ namespace vorbelle {
 class TFileReading;
 enum class TByteChange;
 class TJournal;
+class TPasteArea;
 class TPasteBlock;
 enum class PatchKind;
 class TTileDrag;
@@ -90,6 +91,7 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
 
   // --- pasted block, tile pick and selection ---
   TPasteBlock* PastePanel = nullptr;  // the floating block; null until the first placement
+  TPasteArea* PasteArea = nullptr;    // where it floats: the tile area, beside the scroll bar
   std::optional<int32_t> CurrentTile;
   int32_t SelTop = 0;
   int32_t SelLeft = 0;
@@ -425,6 +427,9 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   void KeepSelectionOnPage();
   void KeepPasteOnPage();
   void SetClientSize(int width, int height);
+  // The scroll bar along the right edge of a client area of that size, and
+  // the area of the floating block beside it.
+  void PlaceScrollBar(int width, int height);
   void SetScrollSteps();
   QSize sizeHint() const override;
   void FormDestroy();

@@ -7,6 +7,7 @@
 #include "codec/image_blocks.h"
 #include "platform/platform.h"
 #include "view/child_form.h"
+#include "view/paste_area_widget.h"
 #include "view/paste_block_widget.h"
 #include "workspace/workspace.h"
 
@@ -35,7 +36,7 @@ void TChildForm::BeginPaste() {
   Placing = false;
   PasteMoving = false;
 
-  PastePanel = new TPasteBlock(this);
+  PastePanel = new TPasteBlock(PasteArea);
   PastePanel->SetBlock(Workspace->ClipTiles, Zoom);
   PastePanel->move(0, 0);
   PastePanel->OnMouseDown = [this](Qt::MouseButton b, TShiftState s, int x, int y) {
@@ -49,7 +50,6 @@ void TChildForm::BeginPaste() {
   PasteRow = 0;
   PastePanel->show();
   Placing = true;
-  ScrollBar->raise();  // the block passes under the scroll bar
 }
 
 // The widget that takes a press keeps every mouse event until the last

@@ -66,6 +66,7 @@
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
 #include "view/goto_form.h"
+#include "view/paste_area_widget.h"
 #include "view/paste_block_widget.h"
 #include "view/scroll_range.h"
 
@@ -525,7 +526,10 @@ class MonkeySoak : public test::FormsTest {
 
   // A drop at a point of the screen writes the one tile under it, wholly inside its view.
   void AllowDropAt(QPoint global) {
-    auto* v = qobject_cast<TChildForm*>(QApplication::widgetAt(global));
+    QWidget* under = QApplication::widgetAt(global);
+    // The area the floating block lies in covers the view's tiles and passes drops to it.
+    if (qobject_cast<TPasteArea*>(under)) under = under->parentWidget();
+    auto* v = qobject_cast<TChildForm*>(under);
     if (!v || v->Released() || v->CellWidth <= 0 || v->CellHeight <= 0) return;
     const QPoint p = v->mapFromGlobal(global);
     if (p.x() < 0 || p.y() < 0 || p.x() >= v->Cols * v->CellWidth || p.y() >= v->Rows * v->CellHeight)

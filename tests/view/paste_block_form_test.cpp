@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <random>
@@ -51,6 +53,16 @@ class PasteBlockForm : public FormsTest {
     return view->Placing ? view->PastePanel : nullptr;
   }
   static QRgb Shown(const RgbQuad& q) { return qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue); }
+  // The view's client area as the window shows it: its pixels in the
+  // window's backing store, not the view painted again.
+  static QImage OnScreen(const TChildForm* view) {
+    QWidget* window = view->window();
+    const QPoint at = view->mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), view->width(), view->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
 };
 
 TEST_F(PasteBlockForm, HeldPackedItShowsAndWritesTheClipboardsPixelsAtEveryZoom) {
@@ -102,6 +114,66 @@ TEST_F(PasteBlockForm, HeldPackedItShowsAndWritesTheClipboardsPixelsAtEveryZoom)
     view->RequestClose();
     ProcessEvents();
   }
+}
+
+// Moves copy what the window already shows and paint only what they uncover:
+// after each, the window shows the block's pixels exactly where it lies, the
+// page around it, and the scroll bar as it was, the block passing under it.
+TEST_F(PasteBlockForm, MovedTheWindowShowsItWhereItLiesAndTheScrollBarAsItWas) {
+  TChildForm* view = OpenSnes();
+  ASSERT_NE(view, nullptr);
+  const int zoom = 2;
+  view->N4x1Click(view->SizeItems[size_t(zoom - 1)]);
+  ProcessEvents();
+  const QRect bar = view->ScrollBar->geometry();
+  const QImage before = OnScreen(view);
+  ASSERT_EQ(before.size(), view->size());
+  TPasteBlock* block = Import(view, 15);
+  ASSERT_NE(block, nullptr);
+  ProcessEvents();
+  const TTileBitmap& clip = Workspace->ClipTiles;
+  ASSERT_GT(block->width(), bar.left());  // wider than the page: part of it lies under the bar
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const QImage shown = OnScreen(view);
+    ASSERT_EQ(shown.size(), view->size());
+    const QRect lies = block->geometry();
+    int wrongBlock = 0, wrongPage = 0, wrongBar = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb got = shown.pixel(x, y);
+        if (bar.contains(x, y)) {
+          wrongBar += got != before.pixel(x, y);
+        } else if (lies.contains(x, y)) {
+          const int bx = (x - lies.left()) / zoom, by = (y - lies.top()) / zoom;
+          wrongBlock += got != Shown(clip.Info.bmiColors[clip.Bits[by * kCols * 8 + bx]]);
+        } else {
+          wrongPage += got != view->BackBuffer.pixel(x, y);
+        }
+      }
+    EXPECT_EQ(wrongBlock, 0);
+    EXPECT_EQ(wrongPage, 0);
+    EXPECT_EQ(wrongBar, 0);
+  };
+  check("imported");
+  // Held by a point of its left part, moved right and down, back up and left
+  // by amounts that are no whole cells, and let go: the mouse never nears the bar.
+  test::Mouse mouse;
+  const QPoint grab(10, 10);
+  mouse.Press(block, Qt::LeftButton, grab);
+  for (const QPoint to : {QPoint(23, 17), QPoint(61, 43), QPoint(44, 29)}) {
+    mouse.Move(view, to);
+    ProcessEvents();
+    ASSERT_EQ(block->pos(), to - grab);
+    check("moved");
+  }
+  mouse.Release(view, Qt::LeftButton, QPoint(44, 29));
+  ProcessEvents();
+  ASSERT_EQ(block->pos(), QPoint(2 * 8 * zoom, 1 * 8 * zoom));  // snapped down to cell (2, 1)
+  check("let go");
+  view->Modified = false;
+  view->RequestClose();
+  ProcessEvents();
 }
 
 TEST_F(PasteBlockForm, EscapeOrDeleteLetsTheTilesGoAtOnce) {

@@ -23,6 +23,7 @@
 #include "support/real_mouse.h"
 #include "support/ui_fixture.h"
 #include "view/child_form.h"
+#include "view/paste_area_widget.h"
 #include "view/paste_block_widget.h"
 
 namespace vorbelle {
@@ -559,7 +560,11 @@ TEST_F(SelectionPasteForm, TheFloatingBlockShowsTheClipboardAtTheViewsZoom) {
   target->Paste1Click();
   TPasteBlock* block = target->PastePanel;
   ASSERT_NE(block, nullptr);
-  EXPECT_EQ(block->parentWidget(), target);
+  // It floats in the view's tile area, which ends where the scroll bar begins.
+  ASSERT_NE(target->PasteArea, nullptr);
+  EXPECT_EQ(block->parentWidget(), target->PasteArea);
+  EXPECT_EQ(target->PasteArea->parentWidget(), target);
+  EXPECT_EQ(target->PasteArea->geometry(), QRect(0, 0, target->ScrollBar->x(), target->height()));
   EXPECT_TRUE(block->isVisible());
   EXPECT_EQ(block->geometry(), QRect(0, 0, 2 * 8 * 4, 8 * 4));
   EXPECT_TRUE(block->testAttribute(Qt::WA_OpaquePaintEvent));
