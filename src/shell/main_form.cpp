@@ -49,6 +49,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(MdiArea);
+  // The tool bar neither moves nor floats: nothing to animate, and an animated
+  // main window makes an animation object at every layout of its frame.
+  setAnimated(false);
   connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
   connect(Workspace, &TWorkspace::ViewClosing, this, &TMainForm::ViewClosing);
 
