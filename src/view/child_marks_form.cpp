@@ -215,7 +215,10 @@ void TChildForm::PaintPictureWithChanges(QPainter& painter, const QRegion& regio
   std::vector<int> sides;
   RowOutlines outlines;
   // Row by row of cells, each straight from the back buffer, and the outlines
-  // of a row with changes written over it while its pixels are in the cache.
+  // of a row with changes written over it while its pixels are in the cache:
+  // a page full of outlines costs their own pixels, where a band composed
+  // first would cost one more pass over the page, and the whole page drawn
+  // before its outlines would find its first rows out of the cache.
   for (const QRect& r : region) {
     for (int row = r.top() / CellHeight; row <= r.bottom() / CellHeight && row < Rows; ++row) {
       const QRect band = r & QRect(0, row * CellHeight, width, CellHeight);

@@ -635,8 +635,12 @@ TEST_F(ChangeMarksForm, APaintOfPartOfTheViewShowsTheOutlinesThereAsAWholePaintD
     ASSERT_EQ(v->ChangeTile, OffsetOf(v, 0, 1));
     const QImage marked = ShownInWindow(v);
     ASSERT_NE(marked, v->BackBuffer);
-    // The window's pixels are the view's own picture, as a grab paints it.
+    // The window's pixels are the view's own picture, as a grab paints it,
+    // and as a paint into pixels of another kind composes it.
     EXPECT_EQ(marked, v->grab(v->BackBuffer.rect()).toImage().convertToFormat(QImage::Format_RGB32));
+    QImage packed(v->BackBuffer.size(), QImage::Format_RGB888);
+    v->render(&packed, QPoint(), QRegion(v->BackBuffer.rect()));
+    EXPECT_EQ(packed.convertToFormat(QImage::Format_RGB32), marked);
     // The marks go, and come back without a paint: only the part shows them.
     v->Changes1->trigger();
     ProcessEvents();
