@@ -3,10 +3,14 @@
 // changed tile to the next, and the revert of a selection to the file's bytes.
 
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
 #include <QToolButton>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "codec/image_blocks.h"
 #include "editor/edit_form.h"
@@ -34,6 +38,90 @@ const std::array<QRgb, 4096>& MarkColours() {
     return c;
   }();
   return colours;
+}
+
+// The outlines of one row of cells: their rings, and the lines between the
+// rings' top and bottom lines, which hold only the rings' sides.
+struct RowOutlines {
+  std::vector<QRect> rings;
+  int middleTop = 0;
+  int middleBottom = -1;
+};
+
+// Writes the outlines' pixels that lie in `clip` (the picture's coordinates)
+// into 32-bit pixels where the picture's (x, y) is at bits + (y + at.y()) *
+// stride + (x + at.x()) * 4, over the picture already there. A side's colour
+// follows its line, a top or bottom line's its column, so outlines next to
+// each other dash alike.
+void WriteOutlines(uchar* bits, qsizetype stride, QPoint at, const QRect& clip, const RowOutlines& outlines,
+                   std::vector<int>& sides) {
+  if (clip.isEmpty()) return;
+  const std::array<QRgb, 4096>& colours = MarkColours();
+  const int left = clip.left(), right = clip.right();
+  sides.clear();
+  for (const QRect& ring : outlines.rings)
+    for (int x : {ring.left(), ring.right()})
+      if (x >= left && x <= right) sides.push_back(x);
+  for (int y = clip.top(); y <= clip.bottom(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(bits + qsizetype(y + at.y()) * stride) + at.x();
+    const QRgb side = colours[size_t(y) % colours.size()];
+    if (y >= outlines.middleTop && y <= outlines.middleBottom) {
+      for (int x : sides) line[x] = side;
+      continue;
+    }
+    for (const QRect& ring : outlines.rings) {
+      if (y < ring.top() || y > ring.bottom()) continue;
+      if (y == ring.top() || y == ring.bottom()) {
+        const int l = std::max(ring.left(), left), r = std::min(ring.right(), right);
+        if (l <= r && r < int(colours.size())) std::copy(colours.data() + l, colours.data() + r + 1, line + l);
+        continue;
+      }
+      if (ring.left() >= left && ring.left() <= right) line[ring.left()] = side;
+      if (ring.right() >= left && ring.right() <= right) line[ring.right()] = side;
+    }
+  }
+}
+
+// The 32-bit pixels a paint lands on, where they can be written directly:
+// the window's backing store, as Qt paints a widget into it.
+struct PixelsBelow {
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+  QPoint at;                     // the widget's (x, y) is the device's (x, y) + at
+  std::vector<QRect> writable;  // where the paint may write, in the widget's coordinates
+};
+
+// The painter's device pixels, when they are plain 32-bit pixels one to one
+// with the widget's; none for any other device (a printer, a recorded
+// picture, a scaled screen, pixels of another format), which is then painted
+// only through the painter.
+std::optional<PixelsBelow> PixelsBelowPainter(QPainter& painter, const QRegion& region) {
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return std::nullopt;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
+    return std::nullopt;
+  // Shared, its bits would be copied away from the painter's.
+  if (!image->isDetached() || image->devicePixelRatio() != 1.0) return std::nullopt;
+  const QTransform transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxTranslate) return std::nullopt;
+  const QPoint at(qRound(transform.dx()), qRound(transform.dy()));
+  if (QPointF(at) != QPointF(transform.dx(), transform.dy())) return std::nullopt;
+  // Only where the paint itself may land: the region asked for, inside the
+  // device and the clips, so a window or a child over the view keeps its pixels.
+  QRegion writable = region & image->rect().translated(-at);
+  if (painter.hasClipping()) writable &= painter.clipRegion();
+  const QRegion system = engine->systemClip();
+  if (!system.isEmpty()) writable &= system.translated(-at);
+  PixelsBelow below;
+  below.bits = image->bits();
+  below.stride = image->bytesPerLine();
+  below.at = at;
+  below.writable.assign(writable.begin(), writable.end());
+  return below;
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -115,24 +203,23 @@ void TChildForm::Changes1Click() {
 }
 
 void TChildForm::PaintPictureWithChanges(QPainter& painter, const QRegion& region) {
-  const bool none = CellWidth <= 0 || CellHeight <= 0 || BytesPerTile <= 0 || Changes.DifferingBytes() == 0;
+  if (CellWidth <= 0 || CellHeight <= 0 || BytesPerTile <= 0 || Changes.DifferingBytes() == 0) {
+    for (const QRect& r : region) painter.drawImage(r.topLeft(), BackBuffer, r);
+    return;
+  }
   const int ringCount = Zoom >= 3 ? 2 : 1;
   const int64_t visitedCell = VisitedTileOnPage() ? (*ChangeTile - Offset) / BytesPerTile : -1;
   const int width = BackBuffer.width();
-  const std::array<QRgb, 4096>& colours = MarkColours();
+  const std::optional<PixelsBelow> below = PixelsBelowPainter(painter, region);
   std::vector<int> changed;  // the changed columns of one row of cells
-  std::vector<QRect> rings;
   std::vector<int> sides;
+  RowOutlines outlines;
+  // Row by row of cells, each straight from the back buffer, and the outlines
+  // of a row with changes written over it while its pixels are in the cache:
+  // a page full of outlines costs their own pixels, where a band composed
+  // first would cost one more pass over the page, and the whole page drawn
+  // before its outlines would find its first rows out of the cache.
   for (const QRect& r : region) {
-    if (none) {
-      painter.drawImage(r.topLeft(), BackBuffer, r);
-      continue;
-    }
-    // Row by row of cells: a row without a change straight from the back
-    // buffer; one with changes composed in a band of its own first, where
-    // its outlines are written pixel by pixel: a page full of outlines costs
-    // one more pass over its pixels in the cache, where as many drawing calls,
-    // or a blend over a window that keeps an alpha channel, cost several.
     for (int row = r.top() / CellHeight; row <= r.bottom() / CellHeight && row < Rows; ++row) {
       const QRect band = r & QRect(0, row * CellHeight, width, CellHeight);
       changed.clear();
@@ -142,51 +229,34 @@ void TChildForm::PaintPictureWithChanges(QPainter& painter, const QRegion& regio
         painter.drawImage(band.topLeft(), BackBuffer, band);
         continue;
       }
-      if (changesBand_.size() != QSize(width, CellHeight))
-        changesBand_ = QImage(width, CellHeight, QImage::Format_RGB32);
-      // The outlines of the row's changed cells, one ring a pixel further in
-      // each; the tile visited last starts on its cell's edge, over the grid.
-      rings.clear();
+      // One ring a pixel further in each; the tile visited last starts on
+      // its cell's edge, over the grid.
+      outlines.rings.clear();
       for (int col : changed) {
         const QRect cell(col * CellWidth, row * CellHeight, CellWidth, CellHeight);
         for (int inset = int64_t(row) * Cols + col == visitedCell ? 0 : 1; inset <= ringCount; ++inset)
-          rings.push_back(cell.adjusted(inset, inset, -inset, -inset));
+          outlines.rings.push_back(cell.adjusted(inset, inset, -inset, -inset));
       }
-      // Between the rings' top and bottom lines every line holds the same
-      // pixels of their sides, in one colour.
-      sides.clear();
-      for (const QRect& ring : rings)
-        for (int x : {ring.left(), ring.right()})
-          if (x >= band.left() && x <= band.right()) sides.push_back(x);
-      const int middleTop = row * CellHeight + ringCount + 1;
-      const int middleBottom = row * CellHeight + CellHeight - 2 - ringCount;
-      // Line by line, each written whole while it is at hand: the band's copy
-      // of the picture, then the outlines' pixels on it.
-      const qsizetype stride = changesBand_.bytesPerLine();
-      uchar* line = changesBand_.bits() + qsizetype(band.top() - row * CellHeight) * stride;
-      for (int y = band.top(); y <= band.bottom(); ++y, line += stride) {
-        QRgb* pixels = reinterpret_cast<QRgb*>(line);
-        std::memcpy(pixels + band.left(), BackBuffer.constScanLine(y) + band.left() * 4,
-                    size_t(band.width()) * sizeof(QRgb));
-        const QRgb side = colours[size_t(y) % colours.size()];
-        if (y >= middleTop && y <= middleBottom) {
-          for (int x : sides) pixels[x] = side;
-          continue;
-        }
-        for (const QRect& ring : rings) {
-          if (y < ring.top() || y > ring.bottom()) continue;
-          if (y == ring.top() || y == ring.bottom()) {
-            const int l = std::max(ring.left(), band.left()), rt = std::min(ring.right(), band.right());
-            if (l <= rt && rt < int(colours.size()))
-              std::memcpy(pixels + l, colours.data() + l, size_t(rt - l + 1) * sizeof(QRgb));
-            continue;
-          }
-          if (ring.left() >= band.left() && ring.left() <= band.right()) pixels[ring.left()] = side;
-          if (ring.right() >= band.left() && ring.right() <= band.right()) pixels[ring.right()] = side;
-        }
+      outlines.middleTop = row * CellHeight + ringCount + 1;
+      outlines.middleBottom = row * CellHeight + CellHeight - 2 - ringCount;
+      if (below) {
+        // The picture as the painter draws it, then only the outlines' own
+        // pixels, straight into the device where the paint may write.
+        painter.drawImage(band.topLeft(), BackBuffer, band);
+        for (const QRect& writable : below->writable)
+          WriteOutlines(below->bits, below->stride, below->at, band & writable, outlines, sides);
+        continue;
       }
-      // An opaque copy: no blend, whatever the window's own pixels are.
-      painter.drawImage(band.topLeft(), changesBand_, band.translated(0, -row * CellHeight));
+      // A device whose pixels are out of reach: the band is composed first,
+      // then drawn as an opaque copy.
+      if (changesBand_.size() != QSize(width, CellHeight))
+        changesBand_ = QImage(width, CellHeight, QImage::Format_RGB32);
+      const QPoint inBand(0, -row * CellHeight);
+      for (int y = band.top(); y <= band.bottom(); ++y)
+        std::memcpy(changesBand_.scanLine(y + inBand.y()) + band.left() * 4,
+                    BackBuffer.constScanLine(y) + band.left() * 4, size_t(band.width()) * sizeof(QRgb));
+      WriteOutlines(changesBand_.bits(), changesBand_.bytesPerLine(), inBand, band, outlines, sides);
+      painter.drawImage(band.topLeft(), changesBand_, band.translated(inBand));
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -54,6 +55,18 @@ Cells OutlinedCells(TChildForm* v) {
       if (differs) outlined.insert({c, r});
     }
   return outlined;
+}
+
+// What the window itself shows where the view lies: the pixels the view
+// painted into the window, where a grab of the view paints into a pixmap of
+// its own. The offscreen platform grabs a window from those pixels.
+QImage ShownInWindow(TChildForm* v) {
+  QWidget* window = v->window();
+  const QPoint at = v->mapTo(window, QPoint(0, 0));
+  return window->screen()
+      ->grabWindow(window->winId(), at.x(), at.y(), v->BackBuffer.width(), v->BackBuffer.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
 }
 
 // The cells of the page whose bytes differ from the file's, by a comparison
@@ -580,6 +593,85 @@ TEST_F(ChangeMarksForm, TheMarksReachNeitherTheBackBufferNorAnExportNorACopy) {
   EXPECT_EQ(ring, (std::set<QRgb>{0x000000, 0xFFFFFF}));
   for (int x = cell.left(); x <= cell.right(); ++x)
     EXPECT_EQ(shown.pixel(x, cell.top()), v->BackBuffer.pixel(x, cell.top()));
+}
+
+// A paint of part of the view, or of a view partly under another window,
+// writes the outlines where it paints exactly as a paint of the whole view
+// shows them, and not one pixel elsewhere.
+TEST_F(ChangeMarksForm, APaintOfPartOfTheViewShowsTheOutlinesThereAsAWholePaintDoes) {
+  struct Case {
+    const char* name;
+    int zoom;
+    std::function<QRegion(int cw, int ch)> part;  // what is painted, from the cells' size
+    bool covered;                                  // another view lies over the view's right half
+  };
+  const Case cases[] = {
+      {"a part cutting through cells and their rings", 2,
+       [](int cw, int ch) { return QRegion(cw + cw / 2, ch + 1, 3 * cw, 2 * ch + ch / 2); }, false},
+      {"two parts at once", 3,
+       [](int cw, int ch) { return QRegion(2, 2, 2 * cw, ch) + QRegion(5 * cw + 3, 2 * ch + 2, 2 * cw, 3 * ch); },
+       false},
+      {"the whole view, its right half under another window", 3,
+       [](int cw, int ch) { return QRegion(0, 0, 16 * cw, 16 * ch); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChildForm* v = OpenGb("part.gb");
+    ASSERT_NE(v, nullptr);
+    v->N4x1Click(v->SizeItems[c.zoom - 1]);
+    ProcessEvents();
+    // Rows 1 to 3 changed whole, outlines side by side, and one tile alone;
+    // the first is visited, its outline on its cell's edge.
+    const auto invert = [&](int64_t begin, int64_t end) {
+      Workspace->Write(v, begin, end, [&] {
+        for (int64_t i = begin; i < end; ++i) v->RomData[i] = uint8_t(~v->RomData[i]);
+      });
+    };
+    invert(OffsetOf(v, 0, 1), OffsetOf(v, 0, 4));
+    invert(OffsetOf(v, 6, 7), OffsetOf(v, 7, 7));
+    ShowMarks(v);
+    v->NextChange1->trigger();
+    ProcessEvents();
+    ASSERT_EQ(v->ChangeTile, OffsetOf(v, 0, 1));
+    const QImage marked = ShownInWindow(v);
+    ASSERT_NE(marked, v->BackBuffer);
+    // The window's pixels are the view's own picture, as a grab paints it,
+    // and as a paint into pixels of another kind composes it.
+    EXPECT_EQ(marked, v->grab(v->BackBuffer.rect()).toImage().convertToFormat(QImage::Format_RGB32));
+    QImage packed(v->BackBuffer.size(), QImage::Format_RGB888);
+    v->render(&packed, QPoint(), QRegion(v->BackBuffer.rect()));
+    EXPECT_EQ(packed.convertToFormat(QImage::Format_RGB32), marked);
+    // The marks go, and come back without a paint: only the part shows them.
+    v->Changes1->trigger();
+    ProcessEvents();
+    ASSERT_EQ(ShownInWindow(v), v->BackBuffer);
+    TChildForm* other = nullptr;
+    QRect cover;  // in the view's coordinates
+    if (c.covered) {
+      other = Open("over.gb", test::RandomBytes(file.size(), 5));
+      ASSERT_NE(other, nullptr);
+      QMdiSubWindow* sub = MainForm->SubWindowOf(other);
+      sub->move(MainForm->SubWindowOf(v)->geometry().topLeft() + QPoint(v->BackBuffer.width() / 2, 0));
+      ProcessEvents();
+      cover = QRect(v->mapFromGlobal(sub->mapToGlobal(QPoint(0, 0))), sub->size()) & v->BackBuffer.rect();
+      ASSERT_FALSE(cover.isEmpty());
+    }
+    const QImage before = ShownInWindow(v);
+    v->Changes1->setChecked(true);
+    const QRegion part = c.part(v->CellWidth, v->CellHeight);
+    v->repaint(part);
+    const QImage after = ShownInWindow(v);
+    int wrong = 0;
+    QPoint first;
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x) {
+        const bool painted = part.contains(QPoint(x, y)) && !cover.contains(x, y);
+        if (after.pixel(x, y) != (painted ? marked : before).pixel(x, y) && wrong++ == 0) first = QPoint(x, y);
+      }
+    EXPECT_EQ(wrong, 0) << "first at " << first.x() << ", " << first.y();
+    if (other) CloseWithoutSaving(other);
+    CloseWithoutSaving(v);
+  }
 }
 
 // Closing, saving, reading the file again: the marks start from the file each time.
