@@ -454,7 +454,7 @@ class TChildForm : public QWidget, public TOpenImage, public TTileDropTarget {
   bool journalNoted_ = false;  // the journal's failure was told once
   std::optional<TFileFingerprint> diskChangeTold_;  // the change of the file on disk told once
   std::vector<uint8_t> pageTail_;  // zero-padded copy of a page that runs past the end
-  QImage changesBand_;  // a row of cells of the picture with its outlines, as it is painted
+  QImage changesBand_;  // a row of cells with its outlines, composed where the outlines cannot be written into the window
   bool writingBack_ = false;       // the parent's bytes announced now are this block view's save
   bool blockChanged_ = false;      // another window wrote over the block's stream: a save asks first
   bool blockChangeTold_ = false;   // and that has been said
