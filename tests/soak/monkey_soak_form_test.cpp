@@ -1977,6 +1977,15 @@ class MonkeySoak : public test::FormsTest {
       const QString changed = QStringLiteral("Το %1 του '%2' άλλαξε από άλλο παράθυρο").arg(BlockNameOf(m), TitleOf(parent));
       const QString refused = QStringLiteral("Πρόβλημα: το %1 δεν γράφτηκε στο '%2': ").arg(BlockNameOf(m), TitleOf(parent));
       int told = 0;
+      // Two views of one file may each hold a view of the same block, under
+      // the same title: a message then names either, so it is counted as
+      // this view's but proves nothing against it.
+      bool titleShared = false;
+      for (const auto& [otherId, other] : open)
+        titleShared = titleShared || (otherId != id && other->IsBlockView() && TitleOf(other) == TitleOf(v));
+      const auto failUnlessShared = [&](const std::string& what) {
+        if (!titleShared) fail(what);
+      };
       for (const auto& shown : test::Scripted().Messages) {
         if (!shown.Text.startsWith(changed) && !shown.Text.startsWith(refused)) continue;
         const unsigned icon = shown.Flags & MB_ICONMASK;
@@ -1984,22 +1993,22 @@ class MonkeySoak : public test::FormsTest {
           ++told;
           ++blockCounts_.Told;
           if (!roomsWritten.count(id) || !roomsWritten.at(id).MayHave)
-            fail("told that its stream changed, with no write there");
+            failUnlessShared("told that its stream changed, with no write there");
         } else if (icon == MB_ICONQUESTION) {
-          if (!m.WasTold && told == 0) fail("its save asks over a change it was not told of");
+          if (!m.WasTold && told == 0) failUnlessShared("its save asks over a change it was not told of");
         } else if (icon == MB_ICONERROR) {
-          if (!v->Modified) fail("its save was refused, and it is not modified");
+          if (!v->Modified) failUnlessShared("its save was refused, and it is not modified");
           ++blockCounts_.Refused;
           bool others = false;
           for (int saving : effects_.BlockSaves)
             others = others || (saving != id && views_.count(saving) && views_.at(saving).ParentId == m.ParentId);
           if (roomsWritten.count(id) && roomsWritten.at(id).ChangedByBlockSave && !others)
-            fail("its save was refused, but its stream's room in the parent changed");
+            failUnlessShared("its save was refused, but its stream's room in the parent changed");
         }
       }
       // Told again only after reading the block again or writing it back in this step.
       const bool cleared = m.ReadNow || m.SavedNow || (m.MayHaveReadNow && holdsTheStream);
-      if (!cleared && told > (m.WasTold ? 0 : 1)) fail("told twice that its stream changed");
+      if (!cleared && told > (m.WasTold ? 0 : 1)) failUnlessShared("told twice that its stream changed");
       const bool stillTold = m.WasTold && !cleared;
       if (v->Modified) {
         m.Told = stillTold || told > 0;
