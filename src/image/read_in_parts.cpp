@@ -8,15 +8,14 @@
 #include <system_error>
 
 #include "image/image_bytes.h"
+#include "image/work_parts.h"
 
 namespace vorbelle {
 
 namespace {
 
-// Below this a part is not worth a thread; four parts are about what the
-// memory bus takes before more threads stop paying.
+// Below this a part is not worth a thread.
 constexpr size_t MinPartBytes = size_t{8} << 20;
-constexpr size_t MaxParts = 4;
 
 // Reads part from fd at offset with pread(), which leaves the file position
 // alone, so the parts do not disturb one another.
@@ -37,8 +36,7 @@ size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 }  // namespace
 
 TPartsRead::TPartsRead(int fd, std::span<uint8_t> bytes) : fd_(fd), bytes_(bytes) {
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t parts = std::clamp<size_t>(bytes.size() / MinPartBytes, 1, std::min(MaxParts, cores));
+  const size_t parts = WorkParts(bytes.size(), MinPartBytes);
   // Parts start on huge-page boundaries, so no two threads fault in the same huge page.
   partBytes_ = RoundUp(RoundUp(bytes.size(), parts) / parts, HugePageSize);
   results_.assign(parts, 0);

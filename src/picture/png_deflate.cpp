@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "image/work_parts.h"
+
 namespace vorbelle {
 namespace {
-
-constexpr int kMostParts = 4;
 
 // The rows are filled and deflated this many bytes at a time: zlib is called
 // once a piece, not once a row (a row of 16 tiles at 1 bit is 17 bytes), and
@@ -100,10 +100,7 @@ void DeflateIntoMemory(const RowsToDeflate& r, Part& p, bool last, std::atomic<b
 
 }  // namespace
 
-int DeflateParts(size_t bytes) {
-  const auto threads = size_t(std::max(1u, std::thread::hardware_concurrency()));
-  return int(std::clamp<size_t>(bytes / LeastDeflatePartBytes, 1, std::min<size_t>(kMostParts, threads)));
-}
+int DeflateParts(size_t bytes) { return int(WorkParts(bytes, LeastDeflatePartBytes)); }
 
 DeflateEnd DeflateRows(const RowsToDeflate& r) {
   const int32_t count = std::clamp(r.Parts, 1, std::max(r.Rows, 1));
